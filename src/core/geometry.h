@@ -1,0 +1,32 @@
+#pragma once
+
+// Where things lie in the tunnel and where the tunnel lies on screen. Shared
+// by the rules (steering by dragging) and by the drawing.
+
+class Game;
+
+// The horizontal stretch that makes the tunnel an ellipse.
+inline constexpr double kStretch = 1.8;
+inline constexpr double kDegreesToRadians = 0.017453292519943295;
+
+struct ScreenPoint {
+    float x;
+    float y;
+};
+
+// Degrees between two neighbouring spokes.
+[[nodiscard]] double laneStep(int laneCount);
+
+// Sector of the outline under a lane position (whole lanes or a shot's lane).
+[[nodiscard]] int sectorOf(double lane, int laneCount);
+
+// Rim radius in pixels at a lane position, from the tunnel's outline.
+[[nodiscard]] double outerRadius(const Game& game, double lane);
+
+// Radius of ring `ring` (fractional for shots) between `inner` and `outer`.
+[[nodiscard]] double ringRadius(double inner, double outer, int ringCount, double ring);
+
+// Screen position of a polar point (radius in pixels, angle in degrees) with
+// the tunnel centred in a window of the given size.
+[[nodiscard]] ScreenPoint project(double radius, double angle, double scaleX, double scaleY,
+                                  double rotation, double width, double height);

@@ -1,0 +1,78 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/game.h"
+#include "core/geometry.h"
+
+void Game::startPlay() {
+    started = true;
+    message = "start!";
+    messageTimer = 20;
+}
+
+void Game::pressSpace() {
+    if (!started) startPlay();
+}
+
+void Game::pressLeft() {
+    if (!started) return;
+    playerLane = playerLane == 0 ? laneCount - 1 : playerLane - 1;
+}
+
+void Game::pressRight() {
+    if (!started) return;
+    playerLane = playerLane == laneCount - 1 ? 0 : playerLane + 1;
+}
+
+void Game::moveWheel(int delta) {
+    if (!started) return;
+    // A full modulo rather than one wrap, so that a delta of any size lands on a
+    // lane; for deltas smaller than the lane count it is the same single wrap.
+    const std::int64_t lanes = laneCount;
+    const std::int64_t sum = static_cast<std::int64_t>(playerLane) + delta;
+    playerLane = static_cast<int>(((sum % lanes) + lanes) % lanes);
+}
+
+void Game::pressMouseButton() {
+    mouseHeld = 1;
+    if (!started) startPlay();
+}
+
+void Game::releaseMouseButton() { mouseHeld = 0; }
+
+namespace {
+
+// Screen direction (radians) of a vector given in screen pixels.
+double screenAngle(double dx, double dy) { return std::atan2(dy, dx); }
+
+// Angle between two directions, folded into 0 … pi.
+double angleBetween(double a, double b) {
+    const double twoPi = 6.283185307179586;
+    double d = std::fmod(std::fabs(a - b), twoPi);
+    return d > twoPi / 2 ? twoPi - d : d;
+}
+
+}  // namespace
+
+void Game::movePointer(int x, int y, unsigned width, unsigned height) {
+    if (!started || mouseHeld == 0) return;
+    const double dx = x - width * 0.5;
+    const double dy = y - height * 0.5;
+    if (dx == 0 && dy == 0) return;  // no direction: keep the lane
+
+    // The lane whose spoke, as drawn on screen, points closest to the pointer.
+    const double pointer = screenAngle(dx, dy);
+    const double step = laneStep(laneCount);
+    int best = playerLane;
+    double bestGap = std::numeric_limits<double>::infinity();
+    for (int lane = 0; lane < laneCount; ++lane) {
+        const ScreenPoint rim = project(100.0, lane * step, scaleX, scaleY, rotation, 0.0, 0.0);
+        const double gap = angleBetween(pointer, screenAngle(rim.x, rim.y));
+        if (gap < bestGap) {
+            bestGap = gap;
+            best = lane;
+        }
+    }
+    playerLane = best;
+}

@@ -1,0 +1,63 @@
+#include "platform/audio.h"
+
+#include <AL/alc.h>
+
+#include <SFML/Audio.hpp>
+
+struct Audio::Media {
+    sf::SoundBuffer shotBuffer;
+    sf::SoundBuffer catchBuffer;
+    // The sounds come after the buffers they play, so they go first.
+    sf::Sound shotSound;
+    sf::Sound catchSound;
+    sf::Music music;
+};
+
+namespace {
+
+// Asked once at start-up: can OpenAL open the default output device?
+bool outputDeviceAvailable() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr) return false;
+    alcCloseDevice(device);
+    return true;
+}
+
+}  // namespace
+
+Audio::Audio() {
+    if (outputDeviceAvailable()) media_ = std::make_unique<Media>();
+}
+
+Audio::~Audio() { stop(); }
+
+void Audio::reload() {
+    if (!media_) return;
+    Media& m = *media_;
+    // A missing or broken file leaves that sound silent; SFML says why on stderr.
+    m.shotBuffer.loadFromFile("./shot.ogg");
+    m.catchBuffer.loadFromFile("./get.ogg");
+    m.shotSound.setBuffer(m.shotBuffer);
+    m.catchSound.setBuffer(m.catchBuffer);
+    m.shotSound.setVolume(50);
+    m.catchSound.setVolume(50);
+    m.music.openFromFile("./music.ogg");
+    m.music.setLoop(true);
+}
+
+void Audio::startMusic() {
+    if (media_) media_->music.play();
+}
+
+void Audio::play(const std::vector<SoundCue>& cues) {
+    if (!media_) return;
+    for (const SoundCue& cue : cues) {
+        sf::Sound& sound = cue.effect == SoundEffect::Fire ? media_->shotSound : media_->catchSound;
+        sound.setPitch(cue.pitch);
+        sound.play();
+    }
+}
+
+void Audio::stop() {
+    if (media_) media_->music.stop();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/frame_events.h"
+
+// The game's two effects and its music. Without an audio output device it
+// holds nothing at all: SFML's audio would otherwise report errors without
+// pause and keep a core busy, so the game runs silent instead.
+class Audio {
+public:
+    Audio();
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // Reads the sound files from the working directory again, as every new game does.
+    void reload();
+    void startMusic();
+    void play(const std::vector<SoundCue>& cues);
+    // Stops the music stream before the window and the process go away.
+    void stop();
+
+private:
+    struct Media;
+    std::unique_ptr<Media> media_;
+};

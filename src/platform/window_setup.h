@@ -1,0 +1,11 @@
+#pragma once
+
+#include <SFML/Graphics/RenderWindow.hpp>
+
+// Opens the game's window: 800 x 600, resizable, with key repeat off so a
+// held arrow key moves the lane once.
+void openGameWindow(sf::RenderWindow& window);
+
+// Keeps one drawing unit equal to one pixel after the window was resized, so
+// the tunnel stays centred and the whole window is faded.
+void followWindowSize(sf::RenderWindow& window, unsigned width, unsigned height);

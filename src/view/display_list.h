@@ -1,0 +1,48 @@
+#pragma once
+
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Vertex.hpp>
+#include <cstddef>
+#include <vector>
+
+// A hollow circle, as the cannon and the shots are drawn: 30 points, outline 1.
+struct CircleItem {
+    sf::Vector2f position;  // top-left corner of the bounding square
+    float radius;
+    sf::Color outline;
+};
+
+// A filled rectangle at the window's origin (the fading veil).
+struct RectItem {
+    sf::Vector2f size;
+    sf::Color fill;
+};
+
+// One frame's drawing, in draw order. Consecutive lines form one run so that
+// they can be submitted as one batch.
+class DisplayList {
+public:
+    enum class Kind { Lines, Circle, Rect };
+    struct Run {
+        Kind kind;
+        std::size_t first;  // first vertex of a line run, or index of the circle or rectangle
+        std::size_t count;  // vertices in a line run; 1 otherwise
+    };
+
+    void clear();
+    void addLine(const sf::Vertex& from, const sf::Vertex& to);
+    void addCircle(const CircleItem& circle);
+    void addRect(const RectItem& rect);
+
+    [[nodiscard]] const std::vector<Run>& runs() const { return runs_; }
+    [[nodiscard]] const std::vector<sf::Vertex>& lineVertices() const { return vertices_; }
+    [[nodiscard]] const std::vector<CircleItem>& circles() const { return circles_; }
+    [[nodiscard]] const std::vector<RectItem>& rects() const { return rects_; }
+    [[nodiscard]] std::size_t lineCount() const { return vertices_.size() / 2; }
+
+private:
+    std::vector<Run> runs_;
+    std::vector<sf::Vertex> vertices_;
+    std::vector<CircleItem> circles_;
+    std::vector<RectItem> rects_;
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "core/game.h"
+#include "view/display_list.h"
+
+// Composes one whole frame of the game for a window of the given size.
+void composeFrame(const Game& game, unsigned width, unsigned height, DisplayList& list);
