@@ -1,8 +1,32 @@
 #include "view/frame.h"
 
+#include "view/font.h"
+#include "view/hud.h"
+#include "view/polar.h"
+#include "view/tunnel_view.h"
+
+namespace {
+
+// The title lines, centred, in one colour that changes every frame.
+void drawTitle(unsigned width, unsigned height, DisplayList& list) {
+    const sf::Color color = randomTextColor();
+    drawText(list, "zelmur !", centredStart(width, 8), 20, color);
+    drawText(list, "click or press space to start", centredStart(width, 29),
+             centredStart(height, 1), color);
+}
+
+}  // namespace
+
 void composeFrame(const Game& game, unsigned width, unsigned height, DisplayList& list) {
     list.clear();
     // The veil over the last picture: opaque erases it, translucent leaves trails.
     const auto alpha = static_cast<sf::Uint8>(game.fadeAlpha & 0xFF);
     list.addRect({{static_cast<float>(width), static_cast<float>(height)}, {0, 0, 0, alpha}});
+
+    const TunnelProjection projection = projectionOf(game, width, height);
+    drawTunnel(game, projection, list);
+    drawCannon(game, projection, list);
+    drawShots(game, projection, list);
+    drawHud(game, width, height, list);
+    if (!game.started) drawTitle(width, height, list);
 }

@@ -1,0 +1,112 @@
+#include "view/tunnel_view.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/geometry.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// The scheme's colour: the low byte of each channel the levels chose.
+sf::Color tunnelColor(const Game& game, sf::Uint8 alpha) {
+    return {static_cast<sf::Uint8>(game.tunnelRed & 0xFF),
+            static_cast<sf::Uint8>(game.tunnelGreen & 0xFF),
+            static_cast<sf::Uint8>(game.tunnelBlue & 0xFF), alpha};
+}
+
+// The white highlight of the player's lane at one ring, and at the rim the
+// three lines that flicker round it.
+void drawHighlight(const Game& game, const TunnelProjection& projection, PolarVertex p,
+                   PolarVertex q, double ring, DisplayList& list) {
+    // The highlight is centred on the player's spoke, half a lane to either side.
+    const double half = 360.0 / game.laneCount * 0.5;
+    p.angle -= half;
+    q.angle -= half;
+    const auto alpha = static_cast<sf::Uint8>(ring / game.ringCount * 255);
+    p.color = q.color = sf::Color(255, 255, 255, alpha);
+    drawPolarLine(list, p, q, projection);
+    if (ring != game.ringCount) return;
+
+    const auto flicker = static_cast<sf::Uint8>(pulseCosine(game.pulsePhase) * 80 + 128);
+    for (int line = 0; line < 3; ++line) {
+        p.radius += std::rand() % 10 - 5;
+        q.radius += std::rand() % 10 - 5;
+        p.color = q.color = sf::Color(255, 255, 255, flicker);
+        drawPolarLine(list, p, q, projection);
+    }
+}
+
+// The ring segments of one wedge, between its left and right spokes.
+void drawLaneSegments(const Game& game, const TunnelProjection& projection,
+                      const PolarVertex& innerLeft, const PolarVertex& outerLeft,
+                      const PolarVertex& innerRight, const PolarVertex& outerRight, int wedge,
+                      DisplayList& list) {
+    const double stepLeft = (outerLeft.radius - innerLeft.radius) / game.ringCount;
+    const double stepRight = (outerRight.radius - innerRight.radius) / game.ringCount;
+    for (double ring = 0; ring <= game.ringCount; ring += 1) {
+        const bool shown = ring == 0 || ring == game.ringCount ||
+                           game.segmentVisible(static_cast<int>(ring));
+        if (!shown) continue;
+        PolarVertex p{innerLeft.radius + stepLeft * ring, innerLeft.angle, {}};
+        PolarVertex q{innerRight.radius + stepRight * ring, innerRight.angle, {}};
+        if (game.randomColors != 0) {
+            randomizeColor(p.color);
+            randomizeColor(q.color);
+            p.color.a = q.color.a = 255;
+        } else {
+            p.color = q.color = tunnelColor(game, 255);
+        }
+        drawPolarLine(list, p, q, projection);
+        if (game.playerLane == wedge) drawHighlight(game, projection, p, q, ring, list);
+    }
+}
+
+}  // namespace
+
+double pulseCosine(int pulsePhase) { return std::cos(pulsePhase * kPi / 180); }
+
+void drawTunnel(const Game& game, const TunnelProjection& projection, DisplayList& list) {
+    if (game.laneCount < 1) return;
+    const double step = laneStep(game.laneCount);
+    for (int wedge = 0; wedge < game.laneCount; ++wedge) {
+        PolarVertex innerLeft{game.innerRadius, wedge * step, {}};
+        PolarVertex outerLeft{outerRadius(game, wedge), wedge * step, {}};
+        if (game.randomColors != 0) {
+            randomizeColor(innerLeft.color);
+            randomizeColor(outerLeft.color);
+        } else {
+            innerLeft.color = tunnelColor(game, 32);
+        }
+        // The spoke fades from the inner ring into the dark at the rim.
+        innerLeft.color.a = 32;
+        outerLeft.color.a = 255;
+        drawPolarLine(list, innerLeft, outerLeft, projection);
+
+        const PolarVertex innerRight{game.innerRadius, (wedge + 1) * step, {}};
+        const PolarVertex outerRight{outerRadius(game, wedge + 1), (wedge + 1) * step, {}};
+        drawLaneSegments(game, projection, innerLeft, outerLeft, innerRight, outerRight, wedge,
+                         list);
+    }
+}
+
+void drawCannon(const Game& game, const TunnelProjection& projection, DisplayList& list) {
+    constexpr float kRadius = 10.f;
+    const double angle = laneStep(game.laneCount) * game.cannonPos;
+    const sf::Vector2f centre = projectPolar(projection, game.innerRadius, angle);
+    list.addCircle({{centre.x - kRadius, centre.y - kRadius}, kRadius, sf::Color(255, 0, 0, 255)});
+}
+
+void drawShots(const Game& game, const TunnelProjection& projection, DisplayList& list) {
+    constexpr float kRadius = 5.f;
+    const double step = laneStep(game.laneCount);
+    const auto red = static_cast<sf::Uint8>(pulseCosine(game.pulsePhase) * 30 + 220);
+    for (const Shot& shot : game.shots) {
+        // A shot runs along its own spoke, at the ring radius of its depth.
+        const double radius =
+            ringRadius(game.innerRadius, outerRadius(game, shot.lane), game.ringCount, shot.depth);
+        const sf::Vector2f centre = projectPolar(projection, radius, shot.lane * step);
+        list.addCircle({{centre.x - kRadius, centre.y - kRadius}, kRadius, sf::Color(red, 0, 0, 255)});
+    }
+}

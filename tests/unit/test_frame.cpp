@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game_fixture.h"
+#include "view/display_list.h"
+#include "view/frame.h"
+#include "view_helpers.h"
+
+using Frame = NewGame;
+
+TEST_F(Frame, TitleFrameInDrawOrder) {
+    DisplayList list;
+    composeFrame(game, 800, 600, list);
+    const auto& runs = list.runs();
+    ASSERT_EQ(runs.size(), 4u);  // veil, tunnel lines, cannon, HUD and title lines
+    EXPECT_EQ(runs[0].kind, DisplayList::Kind::Rect);
+    EXPECT_EQ(runs[1].kind, DisplayList::Kind::Lines);
+    EXPECT_EQ(runs[2].kind, DisplayList::Kind::Circle);
+    EXPECT_EQ(runs[3].kind, DisplayList::Kind::Lines);
+    EXPECT_EQ(list.rects()[0].size, sf::Vector2f(800, 600));
+    EXPECT_EQ(list.rects()[0].fill, sf::Color(0, 0, 0, 255));
+
+    const std::size_t tunnelLines = runs[1].count / 2;
+    const std::size_t hudLines = linesOfText("score 0") + linesOfText("life 5") +
+                                 linesOfText("shield 2") + linesOfText("regen 0") +
+                                 linesOfText("level 0") + linesOfText("quorvel");
+    const auto title = readTexts(list, tunnelLines + hudLines,
+                                 {"zelmur !", "click or press space to start"});
+    EXPECT_EQ(title[0].pen, sf::Vector2f(320, 20));
+    EXPECT_EQ(title[1].pen, sf::Vector2f(110, 290));
+    EXPECT_EQ(title[0].color, title[1].color);
+    EXPECT_EQ(list.lineCount(), tunnelLines + hudLines + linesOfText("zelmur !") +
+                                    linesOfText("click or press space to start"));
+}
+
+TEST_F(Frame, PlayFrameHasNoTitleAndDrawsShots) {
+    game.pressSpace();
+    game.messageTimer = 0;
+    game.shots.push_back({1.0f, 2.0f});
+    game.shots.push_back({3.0f, 5.0f});
+    DisplayList list;
+    composeFrame(game, 800, 600, list);
+    EXPECT_EQ(list.circles().size(), 3u);  // the cannon and two shots
+    EXPECT_EQ(list.runs().size(), 6u);
+    EXPECT_EQ(list.runs().back().kind, DisplayList::Kind::Lines);
+}
+
+struct FadeCase {
+    int fadeAlpha;
+    sf::Uint8 alpha;
+};
+
+class Fade : public Frame, public ::testing::WithParamInterface<FadeCase> {};
+
+TEST_P(Fade, VeilUsesTheLowByte) {
+    game.fadeAlpha = GetParam().fadeAlpha;
+    DisplayList list;
+    composeFrame(game, 1024, 700, list);
+    EXPECT_EQ(list.rects()[0].fill, sf::Color(0, 0, 0, GetParam().alpha));
+    EXPECT_EQ(list.rects()[0].size, sf::Vector2f(1024, 700));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, Fade,
+                         ::testing::Values(FadeCase{255, 255}, FadeCase{128, 128}, FadeCase{50, 50},
+                                           FadeCase{0, 0}, FadeCase{0x1ff, 255}));
+
+TEST_F(Frame, ResizedWindowCentresTheTunnel) {
+    DisplayList list;
+    composeFrame(game, 1200, 900, list);
+    // The inner end of spoke 0 lies right of the new centre (600, 450).
+    const sf::Vertex& first = list.lineVertices().at(0);
+    EXPECT_NEAR(first.position.x, 600 + 1.8 * 50 * game.scaleX, 1e-3);
+    EXPECT_NEAR(first.position.y, 450, 1e-3);
+}
+
+// One whole frame in title mode with random colours, a combo and a message:
+// every random number is drawn in its fixed order.
+TEST_F(Frame, RandomNumbersOfAFrameInOrder) {
+    game.randomColors = 1;
+    game.combo = 4;
+    game.message = "start!";
+    game.messageTimer = 9;
+    game.playerLane = 2;
+
+    const int total = 14 * (6 + 6 * 6) + 6 + 3 + 9 + 3;
+    std::srand(31);
+    std::vector<int> draws(total + 1);
+    for (int& d : draws) d = std::rand();
+    std::srand(31);
+    DisplayList list;
+    composeFrame(game, 800, 600, list);
+    EXPECT_EQ(std::rand(), draws[total]);
+
+    // The first wedge's spoke and inner segment take draws 0 to 11.
+    const auto low = [&](int i) { return static_cast<sf::Uint8>(draws[i] & 0xFF); };
+    EXPECT_EQ(list.lineVertices()[0].color, sf::Color(low(0), low(1), low(2), 32));
+    EXPECT_EQ(list.lineVertices()[1].color, sf::Color(low(3), low(4), low(5), 255));
+    EXPECT_EQ(list.lineVertices()[2].color, sf::Color(low(6), low(7), low(8), 255));
+    EXPECT_EQ(list.lineVertices()[3].color, sf::Color(low(9), low(10), low(11), 255));
+
+    // The title colour comes from the last three: red from the third.
+    const sf::Color title = list.lineVertices().back().color;
+    EXPECT_EQ(title, sf::Color(draws[total - 1] % 255, draws[total - 2] % 255,
+                               draws[total - 3] % 255, 255));
+}
