@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds everything and runs every test headless.
+# Sets up what is missing, builds everything and runs every test headless:
+# the unit tests and the soak run again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the whole suite, end-to-end tests included.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+
+echo "== sanitizer build: unit tests and soak run"
+"$root/scripts/build.sh" "$root/build-sanitize" -DZELMUR_SANITIZE=ON -DZELMUR_BENCH=OFF
+(cd "$root/build-sanitize" && ctest --output-on-failure -j"$(nproc)" -L 'unit|soak')
+
+echo "== full suite"
 "$root/scripts/build.sh" "$root/build"
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)"

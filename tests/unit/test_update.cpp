@@ -393,7 +393,7 @@ TEST(Replay, SameSeedSameGame) {
         std::srand(seed);
         Game game;
         game.reset();
-        long sum = 0;
+        unsigned long sum = 0;
         runFrames(game, 3000, [](Game& g, long frame) {
             if (frame == 5) g.pressSpace();
             if (frame % 7 == 0) g.pressRight();
