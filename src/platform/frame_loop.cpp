@@ -1,0 +1,41 @@
+#include "platform/frame_loop.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/event_dispatch.h"
+#include "platform/window_setup.h"
+#include "view/frame.h"
+
+GameSession::GameSession() = default;
+
+void GameSession::run(const std::function<void(Game&)>& prepare,
+                      const std::function<void(Game&)>& beforeFrame) {
+    openGameWindow(window_);
+    canvas_.resize(window_.getSize().x, window_.getSize().y);
+    audio_.reload();
+    game_.reset();
+    if (prepare) prepare(game_);
+    audio_.startMusic();
+
+    while (handleEvents(window_, game_, canvas_)) {
+        if (beforeFrame) beforeFrame(game_);
+        const FrameEvents events = game_.update();
+        audio_.play(events.cues);
+        if (events.gameOver) {
+            // A new game reads its sounds again; the music goes on playing.
+            audio_.reload();
+            audio_.startMusic();
+        }
+        const sf::Vector2u size = window_.getSize();
+        composeFrame(game_, size.x, size.y, frame_);
+        canvas_.present(frame_, window_);
+        game_.finishFrame();
+        // The game's pace: every duration is counted in frames.
+        std::this_thread::sleep_for(std::chrono::microseconds(50000));
+    }
+
+    // Quit in order: the music stream stops before the window and the audio go.
+    audio_.stop();
+    window_.close();
+}

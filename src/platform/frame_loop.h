@@ -1,0 +1,25 @@
+#pragma once
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <functional>
+
+#include "core/game.h"
+#include "platform/audio.h"
+#include "platform/frame_canvas.h"
+
+// Opens the window and the sounds, gives the game its start values, starts
+// the music and plays frames until the player quits. `prepare` runs once
+// before the music starts and `beforeFrame` before each frame's rules.
+class GameSession {
+public:
+    GameSession();
+    void run(const std::function<void(Game&)>& prepare = {},
+             const std::function<void(Game&)>& beforeFrame = {});
+
+private:
+    Game game_;
+    Audio audio_;  // before the window, so the sounds outlive it
+    sf::RenderWindow window_;
+    FrameCanvas canvas_;
+    DisplayList frame_;
+};

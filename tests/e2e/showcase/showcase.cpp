@@ -1,0 +1,32 @@
+// A stand-in for a long game: the real window, picture and sounds, with the
+// rules started at a high level and a player who never misses, so that
+// end-to-end tests can look at what late levels show (light trails, turning
+// and breathing) without playing for an hour.
+//
+// Usage: zelmur_showcase LEVEL
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/frame_loop.h"
+
+int main(int argc, char** argv) {
+    const int level = argc > 1 ? std::atoi(argv[1]) : 40;
+    std::srand(12345);
+    GameSession session;
+    session.run(
+        [level](Game& game) {
+            game.pressSpace();
+            for (int l = 1; l <= level; ++l) {
+                game.level = l;
+                game.levelUp();
+            }
+        },
+        [](Game& game) {
+            const auto nearest = std::max_element(
+                game.shots.begin(), game.shots.end(),
+                [](const Shot& a, const Shot& b) { return a.depth < b.depth; });
+            if (nearest != game.shots.end()) game.playerLane = static_cast<int>(nearest->lane);
+        });
+    return 0;
+}
