@@ -3,7 +3,7 @@
 // end-to-end tests can look at what late levels show (light trails, turning
 // and breathing) without playing for an hour.
 //
-// Usage: zelmur_showcase LEVEL
+// Usage: zelmur_showcase [LEVEL], or the level in SHOWCASE_LEVEL.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -11,7 +11,10 @@
 #include "platform/frame_loop.h"
 
 int main(int argc, char** argv) {
-    const int level = argc > 1 ? std::atoi(argv[1]) : 40;
+    const char* fromEnvironment = std::getenv("SHOWCASE_LEVEL");
+    const int level = argc > 1               ? std::atoi(argv[1])
+                      : fromEnvironment != nullptr ? std::atoi(fromEnvironment)
+                                                   : 40;
     std::srand(12345);
     GameSession session;
     session.run(

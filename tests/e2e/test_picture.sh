@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# What the player sees: the title screen, play, a resized window, a window
+# narrower than the title, and the light trails of a late level; checked on
+# real screenshots at a few robust points.
+source "$(dirname "$0")/lib.sh"
+E2E_TOOLS=(import convert)
+e2e_setup "$@"
+SHOWCASE="$(dirname "$ZELMUR")/tests/zelmur_showcase"
+start_x
+
+# shoot NAME: a screenshot of the game window.
+shoot() {
+    import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null
+}
+
+# region_max NAME W H X Y CHANNEL: brightest value (0..255) of a channel in a box.
+region_max() {
+    convert "$E2E_TMP/$1.png" -crop "$2x$3+$4+$5" +repage \
+        -format "%[fx:int(255*maxima.$6)]" info: 2>/dev/null
+}
+
+# lit_share NAME: the share of pixels that are not black, in per mille.
+lit_share() {
+    convert "$E2E_TMP/$1.png" -colorspace gray -threshold 2% \
+        -format '%[fx:int(1000*mean)]' info: 2>/dev/null
+}
+
+# red_span NAME ROW: leftmost and rightmost clearly red pixel of a row.
+red_span() {
+    convert "$E2E_TMP/$1.png" -crop "x1+0+$2" +repage txt:- 2>/dev/null |
+        awk -F'[,: ()]+' '/^[0-9]/ { if ($3 > 120 && $4 < 60 && $5 < 60) { if (min == "") min = $1; max = $1 } }
+                          END { print min, max }'
+}
+
+dir=$(new_run_dir picture)
+
+# --- Title screen ---------------------------------------------------------
+game_start "$dir" ALSOFT_DRIVERS=null
+game_wait_window 10 || e2e_abort "no window"
+sleep 1
+shoot title
+check "title: the score line's first stroke is white at (15, 10)" \
+    [ "$(region_max title 1 1 15 10 r)" -ge 200 -a "$(region_max title 1 1 15 10 b)" -ge 200 ]
+check "title: the life line is red at (10, 45)" [ "$(region_max title 3 3 9 44 r)" -ge 200 ]
+check "title: the lower rim is a red segment below the centre" \
+    [ "$(region_max title 1 12 400 481 r)" -ge 200 ]
+check "title: the title line is drawn round (320..480, 20..40)" \
+    [ "$(lit_share title)" -gt 0 -a "$(convert "$E2E_TMP/title.png" -crop 160x21+320+20 +repage \
+        -colorspace gray -format '%[fx:int(255*maxima)]' info:)" -gt 30 ]
+check "title: inside the inner ring, above the title line, is dark" \
+    [ "$(region_max title 40 15 380 268 r)" -lt 40 ]
+
+# --- Play -----------------------------------------------------------------
+game_keys space
+sleep 0.3
+shoot start
+check "play: 'start!' shows in the middle of the window" \
+    [ "$(convert "$E2E_TMP/start.png" -crop 140x50+330+270 +repage -colorspace gray \
+        -format '%[fx:int(255*maxima)]' info:)" -gt 30 ]
+check "play: the title line is gone" \
+    [ "$(convert "$E2E_TMP/start.png" -crop 160x21+320+20 +repage -colorspace gray \
+        -format '%[fx:int(255*maxima)]' info:)" -lt 10 ]
+
+# --- Resized window -------------------------------------------------------
+xdotool windowsize "$GAME_WIN" 1000 700
+sleep 1
+shoot resized
+read -r left right <<<"$(red_span resized 350)"
+info "red span of row 350 after resizing to 1000x700: $left .. $right"
+mid=$(( (left + right) / 2 ))
+check "resized: the tunnel is centred at x 500 (got $mid)" [ "$mid" -ge 497 -a "$mid" -le 503 ]
+check "resized: the tunnel keeps its size (rim to rim $((right - left)) px)" \
+    [ $((right - left)) -ge 690 -a $((right - left)) -le 700 ]
+check "resized: the bottom-right corner is faded to black" \
+    [ "$(region_max resized 150 60 850 560 r)" -lt 20 ]
+
+# --- A window narrower than the title line --------------------------------
+game_keys Escape && game_wait_exit 5
+check_clean_end "picture run"
+game_start "$dir" ALSOFT_DRIVERS=null
+game_wait_window 10 || e2e_abort "no window for the narrow run"
+xdotool windowsize "$GAME_WIN" 300 200
+sleep 1.5
+shoot narrow
+check "narrow: the game still runs at 300x200" game_alive
+check "narrow: the picture is the small window's (300x200)" \
+    [ "$(identify -format '%wx%h' "$E2E_TMP/narrow.png")" = 300x200 ]
+xdotool windowsize "$GAME_WIN" 12 9
+sleep 1
+check "narrow: still running at 12x9" game_alive
+game_keys Escape && game_wait_exit 5
+check_clean_end "narrow run"
+
+# --- Light trails at a late level ----------------------------------------
+# shoot_showcase LEVEL NAME: the late-level stand-in after a few seconds.
+shoot_showcase() {
+    local saved=$ZELMUR
+    ZELMUR=$SHOWCASE
+    game_start "$dir" ALSOFT_DRIVERS=null SHOWCASE_LEVEL="$1"
+    ZELMUR=$saved
+    game_wait_window 10 || e2e_abort "no showcase window"
+    sleep 3
+    shoot "$2"
+    game_keys Escape && game_wait_exit 5
+}
+shoot_showcase 1 level1
+shoot_showcase 40 level40
+lit1=$(lit_share level1)
+lit40=$(lit_share level40)
+info "lit pixels: level 1 ${lit1}‰, level 40 ${lit40}‰"
+check "trails: a level-40 frame keeps far more of its past (${lit40}‰ vs ${lit1}‰)" \
+    [ "$lit40" -gt $((lit1 * 2)) ]
+e2e_finish
