@@ -1,6 +1,7 @@
 #include "platform/window_setup.h"
 
 #include <SFML/Graphics/View.hpp>
+#include <SFML/System/Err.hpp>
 
 void openGameWindow(sf::RenderWindow& window) {
     sf::ContextSettings settings;
@@ -9,8 +10,12 @@ void openGameWindow(sf::RenderWindow& window) {
     settings.antialiasingLevel = 0;
     settings.majorVersion = 2;
     settings.minorVersion = 0;
+    // Creating a window reports driver details on some X servers (no vertical
+    // sync control, for one) that mean nothing to a player: keep them quiet.
+    std::streambuf* const errors = sf::err().rdbuf(nullptr);
     window.create(sf::VideoMode(800, 600, 32), sf::String("Zelmur!"), sf::Style::Default,
                   settings);
+    sf::err().rdbuf(errors);
     window.setKeyRepeatEnabled(false);
 }
 
