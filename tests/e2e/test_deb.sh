@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack and checks it: its control fields, the
+# runtime libraries it depends on, the files it holds, and the game unpacked
+# from it starting from its sound folder and quitting cleanly on Escape.
+# Usage: test_deb.sh PATH-TO-BUILT-ZELMUR
+set -uo pipefail
+
+game=$(realpath "$1")
+build=$(dirname "$game")
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
+finish() {
+    echo "$passed passed, $failed failed"
+    [[ $failed -eq 0 ]]
+    exit
+}
+
+sounds=(shot.ogg get.ogg music.ogg)
+icon_sizes=(48 64 128 256)
+
+# Starts the game under a virtual X server from folder $1 with the command in
+# the rest of the arguments, waits for its window, presses Escape and returns
+# the game's exit status. The game's stderr goes to $scratch/game.err.
+# OpenAL's silent output device lets the game really load its sounds, so a
+# sound it cannot find shows up on stderr.
+run_and_quit() {
+    local dir=$1
+    shift
+    rm -f "$scratch/game.err"
+    cat >"$scratch/drive.sh" <<'EOF'
+cd "$1" || exit 97
+err=$2
+shift 2
+"$@" 2>"$err" &
+pid=$!
+win=
+for _ in $(seq 150); do
+    win=$(xdotool search --name '^Zelmur!$' 2>/dev/null | head -n1)
+    [[ -n $win ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if [[ -z $win ]]; then
+    echo "no window titled Zelmur! appeared" >&2
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid"
+    exit 98
+fi
+timeout 10 xdotool windowfocus --sync "$win"
+xdotool key Escape
+for _ in $(seq 75); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the game was still running 15 s after Escape" >&2
+    kill -9 "$pid"
+    wait "$pid"
+    exit 99
+fi
+wait "$pid"
+EOF
+    ALSOFT_DRIVERS=null timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
+}
+
+out="$scratch/out"
+if (cd "$build" && cpack -G DEB -B "$out") >"$scratch/cpack.log" 2>&1; then
+    pass "cpack -G DEB"
+else
+    fail "cpack -G DEB"
+    cat "$scratch/cpack.log"
+    finish
+fi
+
+version=$(sed -n 's/^project(zelmur VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+arch=$(dpkg --print-architecture)
+debs=("$out"/*.deb)
+deb="$out/zelmur_${version}_${arch}.deb"
+if [[ ${#debs[@]} -eq 1 && ${debs[0]} == "$deb" ]]; then
+    pass "one package, named zelmur_${version}_${arch}.deb"
+else
+    fail "one package, named zelmur_${version}_${arch}.deb (got: ${debs[*]##*/})"
+    finish
+fi
+
+dpkg-deb -I "$deb"
+while IFS='|' read -r field want; do
+    got=$(dpkg-deb --field "$deb" "$field")
+    if [[ $got == "$want" ]]; then
+        pass "control: $field: $want"
+    else
+        fail "control: $field: $want (got: '$got')"
+    fi
+done <<EOF
+Package|zelmur
+Version|$version
+Architecture|$arch
+Section|games
+EOF
+if [[ $(dpkg-deb --field "$deb" Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]]; then
+    pass "control: Maintainer is a name and an address"
+else
+    fail "control: Maintainer is a name and an address"
+fi
+if [[ $(dpkg-deb --field "$deb" Description | wc -l) -ge 2 ]]; then
+    pass "control: Description has a summary and a long description"
+else
+    fail "control: Description has a summary and a long description"
+fi
+
+# Depends comes from dpkg-shlibdeps: it must name the runtime libraries the
+# game links, and each package it names must be one this system knows.
+depends=$(dpkg-deb --field "$deb" Depends)
+read -r -a depended <<<"$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/:.*//' | xargs)"
+for lib in libsfml-graphics2.5 libsfml-window2.5 libsfml-audio2.5 libsfml-system2.5 libopenal1; do
+    if printf '%s\n' "${depended[@]}" | grep -qx "$lib"; then
+        pass "Depends names $lib"
+    else
+        fail "Depends names $lib (Depends: $depends)"
+    fi
+done
+unknown=()
+for pkg in "${depended[@]}"; do
+    dpkg-query -W "$pkg" >/dev/null 2>&1 || unknown+=("$pkg")
+done
+if [[ ${#depended[@]} -gt 0 && ${#unknown[@]} -eq 0 ]]; then
+    pass "every package in Depends is installed here"
+else
+    fail "every package in Depends is installed here (not: ${unknown[*]:-Depends is empty})"
+fi
+
+# The file list: exactly these files under /usr, all owned by root.
+expected=(usr/bin/zelmur usr/share/applications/zelmur.desktop
+          usr/share/icons/hicolor/scalable/apps/zelmur.svg)
+for sound in "${sounds[@]}"; do expected+=("usr/share/zelmur/$sound"); done
+for size in "${icon_sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/zelmur.png"); done
+dpkg-deb -c "$deb" >"$scratch/contents"
+if diff <(printf '%s\n' "${expected[@]}" | sort) \
+        <(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$scratch/contents" | sort) \
+        >"$scratch/files.diff"; then
+    pass "package holds exactly the expected files"
+else
+    fail "package holds exactly the expected files (< missing, > unexpected)"
+    cat "$scratch/files.diff"
+fi
+if awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$scratch/contents"; then
+    pass "everything in the package is owned by root"
+else
+    fail "everything in the package is owned by root"
+fi
+if grep -q '^-rwxr-xr-x .* \./usr/bin/zelmur$' "$scratch/contents"; then
+    pass "usr/bin/zelmur is executable by everyone"
+else
+    fail "usr/bin/zelmur is executable by everyone"
+fi
+
+root="$scratch/root"
+if dpkg-deb -x "$deb" "$root"; then
+    pass "dpkg-deb -x unpacks the package"
+else
+    fail "dpkg-deb -x unpacks the package"
+    finish
+fi
+
+if file -b "$root/usr/bin/zelmur" | grep -q ', stripped'; then
+    pass "the packaged game is stripped"
+else
+    fail "the packaged game is stripped"
+fi
+
+entry="$root/usr/share/applications/zelmur.desktop"
+report=$(desktop-file-validate "$entry" 2>&1)
+if [[ $? -eq 0 && -z $report ]]; then
+    pass "packaged launcher entry passes desktop-file-validate"
+else
+    fail "packaged launcher entry passes desktop-file-validate"
+    echo "$report"
+fi
+# Installed from the package, the sounds live in /usr/share/zelmur.
+if grep -qx 'Path=/usr/share/zelmur' "$entry" && grep -qx 'Exec=zelmur' "$entry"; then
+    pass "packaged launcher entry starts zelmur in /usr/share/zelmur"
+else
+    fail "packaged launcher entry starts zelmur in /usr/share/zelmur"
+    grep -E '^(Path|Exec)=' "$entry"
+fi
+
+run_and_quit "$root/usr/share/zelmur" "$root/usr/bin/zelmur"
+status=$?
+if [[ $status -eq 0 ]]; then
+    pass "unpacked game opens its window from its sound folder and quits on Escape"
+else
+    fail "unpacked game opens its window from its sound folder and quits on Escape (status $status)"
+    cat "$scratch/game.err" 2>/dev/null
+fi
+if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then
+    pass "unpacked game finds its sounds"
+else
+    fail "unpacked game finds its sounds"
+    cat "$scratch/game.err" 2>/dev/null
+fi
+
+finish
