@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Playing the real game: the highlight circles by itself on the title screen,
+# a click starts play, the arrow keys, the wheel and dragging move the
+# highlight (dragging also in a resized window), the firing effect is heard,
+# and after a game lost without input the title returns with the music on.
+source "$(dirname "$0")/lib.sh"
+E2E_TOOLS=(import convert)
+e2e_setup "$@"
+start_x
+
+shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
+
+# highlight_lane NAME WIDTH HEIGHT: the lane whose rim shows the white
+# highlight (14 lanes, the tunnel at rest), or -1.
+highlight_lane() {
+    convert "$E2E_TMP/$1.png" -channel RGB -separate -evaluate-sequence min -threshold 60% \
+        -transparent black sparse-color:- 2>/dev/null | tr ' ' '\n' |
+        awk -F, -v w="$2" -v h="$3" '
+            BEGIN { sx = 0.9649174750423314; sy = 0.9618322963073747; pi = atan2(0, -1); best = -1 }
+            NF >= 2 {
+                u = ($1 - w / 2) / (1.8 * sx); v = ($2 - h / 2) / sy
+                r = sqrt(u * u + v * v)
+                if (r < 175 || r > 215) next
+                a = atan2(v, u) * 180 / pi; if (a < 0) a += 360
+                count[int(a / (360 / 14) + 0.5) % 14]++
+            }
+            END { for (l in count) if (best < 0 || count[l] > count[best]) best = l; print best }'
+}
+
+# lane_now [WIDTH HEIGHT]: the highlighted lane in a fresh screenshot.
+lane_now() {
+    sleep 0.25
+    shoot lane
+    highlight_lane lane "${1:-800}" "${2:-600}"
+}
+
+# spoke_point LANE WIDTH HEIGHT: where spoke LANE meets the rim, in window pixels.
+spoke_point() {
+    awk -v l="$1" -v w="$2" -v h="$3" 'BEGIN {
+        t = l * 360 / 14 * atan2(0, -1) / 180
+        printf "%d %d\n", w / 2 + cos(t) * 0.9649174750423314 * 1.8 * 170 + 0.5,
+                          h / 2 + sin(t) * 0.9618322963073747 * 170 + 0.5 }'
+}
+
+# drag_to LANE WIDTH HEIGHT: moves the held pointer over spoke LANE.
+drag_to() {
+    local x y
+    read -r x y <<<"$(spoke_point "$1" "$2" "$3")"
+    xdotool mousemove --window "$GAME_WIN" "$x" "$y" >/dev/null 2>&1
+}
+
+title_lit() {
+    convert "$E2E_TMP/$1.png" -crop 160x21+320+20 +repage -colorspace gray \
+        -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+
+# --- Steering -------------------------------------------------------------
+dir=$(new_run_dir steer)
+game_start "$dir" ALSOFT_DRIVERS=null
+game_wait_window 10 || e2e_abort "no window"
+sleep 0.5
+first=$(lane_now)
+second=$(lane_now)
+info "title: highlight on lane $first, then $second"
+check "title: the highlight moves by itself ($first, then $second)" \
+    [ "$first" -ge 0 -a "$second" -ge 0 -a "$first" != "$second" ]
+
+game_click
+sleep 0.3
+shoot clicked
+check "a click starts play: the title line is gone" [ "$(title_lit clicked)" -lt 10 ]
+start=$(lane_now)
+check "play: the highlight stands still (lane $start)" [ "$start" = "$(lane_now)" ]
+
+game_keys Right
+check "Right moves one lane up" [ "$(lane_now)" = $(((start + 1) % 14)) ]
+game_keys Left Left
+check "Left moves one lane down" [ "$(lane_now)" = $(((start + 13) % 14)) ]
+# Walk down to lane 0, then once more: the highlight wraps to lane 13.
+steps=$(((start + 13) % 14))
+[ "$steps" -gt 0 ] && game_keys $(printf 'Left %.0s' $(seq 1 "$steps"))
+check "Left at lane 0 wraps to lane 13" [ "$(lane_now)" = 0 ] && game_keys Left
+check "... and lands on lane 13" [ "$(lane_now)" = 13 ]
+game_keys Right
+check "Right at lane 13 wraps to lane 0" [ "$(lane_now)" = 0 ]
+
+xdotool mousemove --window "$GAME_WIN" 400 100 click --repeat 3 --delay 60 4 >/dev/null 2>&1
+check "the wheel up three steps gives lane 3" [ "$(lane_now)" = 3 ]
+xdotool click --repeat 5 --delay 60 5 >/dev/null 2>&1
+check "the wheel down five steps wraps to lane 12" [ "$(lane_now)" = 12 ]
+
+read -r x y <<<"$(spoke_point 2 800 600)"
+xdotool mousemove --window "$GAME_WIN" "$x" "$y" mousedown 1 >/dev/null 2>&1
+for lane in 5 10 7; do
+    drag_to "$lane" 800 600
+    check "dragging over spoke $lane takes lane $lane" [ "$(lane_now)" = "$lane" ]
+done
+xdotool mouseup 1 >/dev/null 2>&1
+drag_to 2 800 600
+check "moving without a button keeps lane 7" [ "$(lane_now)" = 7 ]
+
+xdotool windowsize "$GAME_WIN" 1000 700
+sleep 0.5
+read -r x y <<<"$(spoke_point 0 1000 700)"
+xdotool mousemove --window "$GAME_WIN" "$x" "$y" mousedown 1 >/dev/null 2>&1
+for lane in 4 11; do
+    drag_to "$lane" 1000 700
+    check "resized to 1000x700: dragging over spoke $lane takes lane $lane" \
+        [ "$(lane_now 1000 700)" = "$lane" ]
+done
+xdotool mouseup 1 >/dev/null 2>&1
+game_quit_escape
+check_clean_end "steering run"
+
+# --- The firing effect is heard --------------------------------------------
+# Silent music, so that whatever the capture holds comes from the effects.
+dir=$(new_run_dir fire)
+: >"$dir/music.ogg"
+conf=$(wave_conf "$dir")
+game_start "$dir" ALSOFT_CONF="$conf"
+game_wait_window 10 || e2e_abort "no window for the firing run"
+sleep 1.5
+game_keys space
+# The cannon fires first on the 101st frame of play, a little over 5 s.
+sleep 8
+game_quit_escape
+check_clean_end "firing run"
+title_peak=$(sox "$dir/out.wav" -n trim 0 1.4 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
+play_peak=$(sox "$dir/out.wav" -n trim 6 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
+info "capture peaks: title ${title_peak}, play from 6 s ${play_peak}"
+check "nothing is heard on the title screen with silent music" float_cmp "$title_peak" '<' 0.01
+check "the firing effect is heard once play has run 5 s" float_cmp "$play_peak" '>' 0.05
+
+# --- A game lost without input, and the music afterwards --------------------
+dir=$(new_run_dir gameover)
+conf=$(wave_conf "$dir")
+game_start "$dir" ALSOFT_CONF="$conf"
+game_wait_window 10 || e2e_abort "no window for the game-over run"
+game_keys space
+lost=''
+for i in $(seq 1 90); do
+    sleep 1
+    shoot waiting
+    if [ "$(title_lit waiting)" -gt 30 ]; then lost=$i; break; fi
+done
+check "a game without input ends and the title returns (after ${lost:-more than 90} s)" [ -n "$lost" ]
+sleep 3
+game_quit_escape
+check_clean_end "game-over run"
+tail_rms=$(sox "$dir/out.wav" -n reverse trim 0 2.5 stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }')
+info "RMS of the last 2.5 s, after the game over: $tail_rms"
+check "the music is still heard after the game over" float_cmp "$tail_rms" '>' 0.02
+e2e_finish
