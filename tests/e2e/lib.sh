@@ -1,0 +1,392 @@
+# Shared helpers for the end-to-end scripts, which run the real zelmur binary
+# in a virtual X server of their own with real sound files and OpenAL Soft.
+#
+# A script sources this file, calls `e2e_setup "$@"` (the one argument is the
+# path of the zelmur binary), then `start_x` (and `start_wm` if it needs a
+# window manager), runs the game with the `game_*` helpers and ends with
+# `e2e_finish`, which prints the closing "N passed, N failed" line.
+#
+# Everything a script starts (X server, window manager, game) is stopped by an
+# EXIT trap; a watchdog stops them too if the script itself is killed.
+
+set -u
+set -o pipefail
+export LC_ALL=C
+
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_REPO=$(cd "$E2E_DIR/../.." && pwd)
+E2E_SOUNDS=(shot.ogg get.ogg music.ogg)
+E2E_TITLE='Zelmur!'
+
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_TMP=''
+E2E_PIDFILE=''
+XVFB_PID=''
+WM_PID=''
+GAME_PID=''
+GAME_DIR=''
+GAME_WIN=''
+GAME_WINDOW_MS=''
+GAME_STATUS=''
+GAME_START_NS=''
+
+# --- Reporting ------------------------------------------------------------
+
+pass() {
+    E2E_PASSED=$((E2E_PASSED + 1))
+    echo "PASS: $*"
+}
+
+fail() {
+    E2E_FAILED=$((E2E_FAILED + 1))
+    echo "FAIL: $*"
+}
+
+info() { echo "  $*"; }
+
+# check MESSAGE COMMAND...: passes when the command succeeds.
+check() {
+    local message=$1
+    shift
+    if "$@"; then pass "$message"; else fail "$message"; fi
+}
+
+e2e_finish() {
+    echo "$E2E_PASSED passed, $E2E_FAILED failed"
+    if [ "$E2E_FAILED" -eq 0 ] && [ "$E2E_PASSED" -gt 0 ]; then exit 0; fi
+    exit 1
+}
+
+# A failure that leaves nothing more worth checking.
+e2e_abort() {
+    fail "$*"
+    e2e_finish
+}
+
+# --- Set-up and clean-up --------------------------------------------------
+
+e2e_setup() {
+    if [ $# -ne 1 ] || [ ! -x "$1" ] || [ -d "$1" ]; then
+        echo "usage: bash $0 PATH-TO-ZELMUR-BINARY (got: ${*:-nothing})"
+        e2e_abort "no runnable zelmur binary given"
+    fi
+    ZELMUR="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+
+    local tool
+    for tool in Xvfb xdotool xwininfo xprop sox od timeout "${E2E_TOOLS[@]:-}"; do
+        [ -z "$tool" ] && continue
+        command -v "$tool" >/dev/null || e2e_abort "required tool missing: $tool"
+    done
+    local sound
+    for sound in "${E2E_SOUNDS[@]}"; do
+        [ -s "$E2E_REPO/assets/$sound" ] || e2e_abort "missing sound file assets/$sound"
+    done
+
+    E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/zelmur-e2e.XXXXXX") || e2e_abort "mktemp failed"
+    E2E_PIDFILE="$E2E_TMP/pids"
+    : >"$E2E_PIDFILE"
+    trap e2e_cleanup EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+
+    # If this script is killed outright its EXIT trap does not run: the
+    # watchdog then stops what the script started and removes the scratch.
+    local script_pid=$$ tmp=$E2E_TMP pidfile=$E2E_PIDFILE
+    (
+        while kill -0 "$script_pid" 2>/dev/null; do sleep 0.5; done
+        # shellcheck disable=SC2046
+        kill -KILL $(cat "$pidfile" 2>/dev/null) 2>/dev/null
+        rm -rf "$tmp"
+    ) </dev/null >/dev/null 2>&1 &
+    E2E_WATCHDOG=$!
+}
+
+track_pid() { echo "$1" >>"$E2E_PIDFILE"; }
+
+untrack_pid() {
+    local rest
+    rest=$(grep -vx "$1" "$E2E_PIDFILE" || true)
+    printf '%s\n' "$rest" >"$E2E_PIDFILE"
+}
+
+# stop_pid PID: asks politely, then forcefully, and reaps the process.
+stop_pid() {
+    local pid=$1 i
+    [ -n "$pid" ] || return 0
+    kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; untrack_pid "$pid"; return 0; }
+    for i in $(seq 1 20); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    untrack_pid "$pid"
+}
+
+e2e_cleanup() {
+    {
+        stop_pid "$GAME_PID"
+        stop_pid "$WM_PID"
+        stop_pid "$XVFB_PID"
+        kill -KILL "${E2E_WATCHDOG:-}" 2>/dev/null
+        wait "${E2E_WATCHDOG:-}" 2>/dev/null
+        [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
+    } >/dev/null 2>&1
+}
+
+# --- X server and window manager -----------------------------------------
+
+# Starts Xvfb on a free display (it reports the number itself) and exports DISPLAY.
+start_x() {
+    local numfile="$E2E_TMP/display" i
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" \
+        </dev/null >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    track_pid "$XVFB_PID"
+    for i in $(seq 1 200); do
+        [ -s "$numfile" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -s "$numfile" ] || e2e_abort "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"
+    export DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+    timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 || e2e_abort "cannot reach X display $DISPLAY"
+}
+
+# Starts openbox, so that windows get activated and close requests are sent.
+start_wm() {
+    local i
+    command -v openbox >/dev/null || e2e_abort "required tool missing: openbox"
+    command -v wmctrl >/dev/null || e2e_abort "required tool missing: wmctrl"
+    openbox --sm-disable </dev/null >"$E2E_TMP/openbox.log" 2>&1 &
+    WM_PID=$!
+    track_pid "$WM_PID"
+    for i in $(seq 1 100); do
+        wmctrl -m >/dev/null 2>&1 && return 0
+        kill -0 "$WM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    e2e_abort "openbox did not start: $(tail -n 3 "$E2E_TMP/openbox.log")"
+}
+
+# --- Scratch folders, sound files and audio configuration -----------------
+
+# new_run_dir NAME: a fresh folder holding the game's three sound files.
+new_run_dir() {
+    local dir="$E2E_TMP/$1" sound
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    for sound in "${E2E_SOUNDS[@]}"; do cp "$E2E_REPO/assets/$sound" "$dir/"; done
+    echo "$dir"
+}
+
+# wave_conf DIR: an OpenAL Soft configuration whose only output is the wave
+# writer, capturing everything the game plays into DIR/out.wav.
+wave_conf() {
+    printf '[general]\ndrivers = wave\n[wave]\nfile = %s/out.wav\n' "$1" >"$1/alsoft.conf"
+    echo "$1/alsoft.conf"
+}
+
+# seeded_bytes SEED COUNT: the same COUNT pseudo-random bytes for the same SEED.
+seeded_bytes() {
+    local escaped
+    escaped=$(awk -v x="$1" -v n="$2" 'BEGIN {
+        for (i = 0; i < n; i++) {
+            x = (x * 69069 + 1) % 4294967296
+            printf "\\x%02x", int(x / 16777216)
+        }
+    }')
+    printf '%b' "$escaped"
+}
+
+# wav_finalised FILE: the RIFF and data sizes in the header match the file,
+# which OpenAL Soft's wave writer only does when the device is closed (until
+# then both read 0xffffffff).
+wav_finalised() {
+    local file=$1 size
+    [ -f "$file" ] || return 1
+    size=$(stat -c %s "$file")
+    od -An -v -t u1 -N 512 "$file" | awk -v size="$size" '
+        { for (i = 1; i <= NF; i++) b[n++] = $i }
+        function u32(p) { return b[p] + 256 * (b[p + 1] + 256 * (b[p + 2] + 256 * b[p + 3])) }
+        function tag(p) { return sprintf("%c%c%c%c", b[p], b[p + 1], b[p + 2], b[p + 3]) }
+        END {
+            if (n < 12 || tag(0) != "RIFF" || tag(8) != "WAVE" || u32(4) != size - 8) exit 1
+            for (p = 12; p + 8 <= n; p += 8 + len + len % 2) {
+                len = u32(p + 4)
+                if (tag(p) == "data") exit !(len == size - p - 8)
+            }
+            exit 1
+        }'
+}
+
+# wav_stat FILE FIELD: one number from sox's statistics ("RMS", "Maximum",
+# "Length"); reads a capture that is still being written, too.
+wav_stat() {
+    sox --ignore-length "$1" -n stat 2>&1 | awk -v f="$2" '$1 == f { print $NF; exit }'
+}
+
+# float_cmp A OP B: compares decimal numbers, e.g. float_cmp "$rms" '>' 0.01
+float_cmp() {
+    awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN {
+        if (a == "" || b == "") exit 1
+        if (op == ">") exit !(a + 0 > b + 0)
+        if (op == "<") exit !(a + 0 < b + 0)
+        exit 1
+    }'
+}
+
+# --- The game -------------------------------------------------------------
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# game_start DIR [VAR=value...]: starts the game in DIR with extra environment.
+# OpenAL Soft variables from the caller's environment are left out, so that
+# each run uses only the audio configuration it names.
+game_start() {
+    GAME_DIR=$1
+    shift
+    GAME_WIN=''
+    GAME_STATUS=''
+    GAME_START_NS=$(date +%s%N)
+    (
+        cd "$GAME_DIR" || exit 127
+        exec env -u ALSOFT_CONF -u ALSOFT_DRIVERS -u ALSOFT_LOGLEVEL -u ALSOFT_LOGFILE \
+            "$@" "$ZELMUR" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
+    ) &
+    GAME_PID=$!
+    track_pid "$GAME_PID"
+}
+
+game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
+
+# game_wait_window [SECONDS]: waits for the visible window titled exactly
+# "Zelmur!"; sets GAME_WIN and GAME_WINDOW_MS (time since launch).
+game_wait_window() {
+    local limit=$((${1:-10} * 1000)) start win
+    start=$((GAME_START_NS / 1000000))
+    while :; do
+        win=$(xdotool search --onlyvisible --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1)
+        if [ -n "$win" ]; then
+            GAME_WIN=$win
+            GAME_WINDOW_MS=$(($(now_ms) - start))
+            return 0
+        fi
+        game_alive || return 1
+        [ $(($(now_ms) - start)) -lt "$limit" ] || return 1
+        sleep 0.02
+    done
+}
+
+# game_why_no_window: after game_wait_window failed, ends the run and puts
+# the reason in GAME_WHY.
+game_why_no_window() {
+    local status
+    if [ -n "$XVFB_PID" ] && ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        game_stop
+        GAME_WHY="the X server (Xvfb) is gone: $(tail -n 2 "$E2E_TMP/xvfb.log" | tr '\n' ' ')"
+    elif game_alive; then
+        game_stop
+        GAME_WHY="no visible window titled \"$E2E_TITLE\" in time"
+    else
+        wait "$GAME_PID" 2>/dev/null
+        status=$?
+        untrack_pid "$GAME_PID"
+        GAME_PID=''
+        GAME_WHY="the game ended (status $status) before its window showed; stderr: $(head -c 300 "$GAME_DIR/stderr" | tr '\n' ' ')"
+    fi
+}
+
+# game_focus: gives the window the keyboard focus (activation through the
+# window manager when one runs), so that XTEST key presses reach it.
+game_focus() {
+    if [ -n "$WM_PID" ]; then
+        timeout 5 xdotool windowactivate --sync "$GAME_WIN" >/dev/null 2>&1
+    else
+        timeout 5 xdotool windowfocus --sync "$GAME_WIN" >/dev/null 2>&1
+    fi
+}
+
+# game_keys KEY...: real key presses (XTEST) into the focused game window.
+game_keys() {
+    game_focus || return 1
+    timeout 5 xdotool key --delay 20 "$@" >/dev/null 2>&1
+}
+
+# game_click: a real left click in the middle of the window.
+game_click() {
+    game_focus || return 1
+    timeout 5 xdotool mousemove --window "$GAME_WIN" 400 300 click 1 >/dev/null 2>&1
+}
+
+# game_wait_exit [SECONDS]: waits for the game to end and sets GAME_STATUS;
+# a game still running after the limit is killed and reported as "hung".
+game_wait_exit() {
+    local limit=$((${1:-5} * 1000)) start
+    start=$(now_ms)
+    while game_alive && [ $(($(now_ms) - start)) -lt "$limit" ]; do sleep 0.02; done
+    if game_alive; then
+        stop_pid "$GAME_PID"
+        GAME_STATUS=hung
+    else
+        wait "$GAME_PID" 2>/dev/null
+        GAME_STATUS=$?
+        untrack_pid "$GAME_PID"
+    fi
+    GAME_EXIT_MS=$(($(now_ms) - start))
+    GAME_PID=''
+}
+
+# game_stop: ends a run that went wrong before its own checks.
+game_stop() {
+    stop_pid "$GAME_PID"
+    GAME_PID=''
+}
+
+# game_quit_escape: Escape, then wait for the end (GAME_STATUS).
+game_quit_escape() {
+    if ! game_keys Escape; then
+        GAME_STATUS='focus failed'
+        game_stop
+        return 1
+    fi
+    game_wait_exit 5
+}
+
+# cpu_ticks PID: user + system time used so far, in clock ticks.
+cpu_ticks() {
+    # Fields after the parenthesised command name: state is 1st, utime 12th, stime 13th.
+    sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
+}
+
+# peak_rss_kb PID: the largest resident set so far (VmHWM).
+peak_rss_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+
+# What on stderr means a crash or an unclean end rather than a library's
+# ordinary message ("Failed to open sound file" and the like are fine).
+E2E_CRASH_PATTERN='Segmentation|segfault|terminate called|Aborted|core dumped|alc_cleanup|double free|free\(\)|corrupted|stack smashing|AddressSanitizer|LeakSanitizer|runtime error|X Error|BadWindow|BadDrawable|Assertion|pure virtual'
+
+crash_lines() { grep -E "$E2E_CRASH_PATTERN" "$1" 2>/dev/null | head -n 5; }
+
+# check_clean_end LABEL [WAVE-FILE]: one check that the run which just ended
+# did so with status 0, without a crash message on stderr or a core file,
+# printed nothing on stdout and, given the capture, closed the audio device.
+check_clean_end() {
+    local label=$1 wave=${2:-} problems=() crashes
+    [ "$GAME_STATUS" = 0 ] || problems+=("exit status $GAME_STATUS")
+    crashes=$(crash_lines "$GAME_DIR/stderr")
+    [ -z "$crashes" ] || problems+=("crash message on stderr: $crashes")
+    [ -z "$(find "$GAME_DIR" -maxdepth 1 -name 'core*')" ] || problems+=("core dump left")
+    [ ! -s "$GAME_DIR/stdout" ] || problems+=("printed on stdout: $(head -c 200 "$GAME_DIR/stdout")")
+    if [ -n "$wave" ] && ! wav_finalised "$wave"; then
+        problems+=("audio device not closed (wave header not completed)")
+    fi
+    if [ ${#problems[@]} -eq 0 ]; then
+        pass "$label: clean end (status 0${wave:+, audio device closed})"
+    else
+        local joined
+        joined=$(printf '%s; ' "${problems[@]}")
+        fail "$label: ${joined%; }"
+    fi
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The game ends with status 0 on Escape and on the window manager's close
+# request (WM_DELETE_WINDOW), at the title and during play, at moments from
+# the instant the window shows to past the cannon's first shot. Each run mixes
+# real audio into OpenAL Soft's wave writer, so quitting also has to stop the
+# music stream and close the audio device: the wave header is only completed
+# when the device is closed, which makes it a witness of a clean end.
+# Usage: bash test_exit.sh PATH-TO-ZELMUR
+E2E_TOOLS=(openbox wmctrl)
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+start_x
+start_wm
+
+# How a run is started and how long it lasts before the quit:
+#   title  - left at the title screen
+#   space  - Space starts play
+#   click  - a mouse click starts play
+#   burst  - Space and the quit key in one burst (start and quit in one frame)
+# The cannon first fires about 100 frames (some 5-6 s) after play starts.
+ESCAPE_CASES=(
+    "title 0"
+    "title 0.2"
+    "title 0.8"
+    "title 2"
+    "burst 0"
+    "space 0.3"
+    "space 1"
+    "space 2.5"
+    "click 1.2"
+    "space 7"
+)
+CLOSE_CASES=(
+    "title 0.3"
+    "title 1.5"
+    "space 1"
+    "click 2.5"
+)
+
+# run_case HOW START DELAY: one launch; sets $label and leaves GAME_STATUS.
+run_case() {
+    local how=$1 start=$2 delay=$3
+    label="$how: $start, quit after ${delay} s"
+    local dir conf
+    dir=$(new_run_dir "run-$how-$start-$delay")
+    conf=$(wave_conf "$dir")
+    game_start "$dir" ALSOFT_CONF="$conf"
+    if ! game_wait_window 15; then
+        game_why_no_window
+        fail "$label: $GAME_WHY"
+        GAME_STATUS='no window'
+        return
+    fi
+    case $start in
+        space) game_keys space ;;
+        click) game_click ;;
+    esac
+    sleep "$delay"
+    if [ "$start" = burst ] && [ "$how" = escape ]; then
+        game_keys space Escape
+        game_wait_exit 5
+    elif [ "$how" = escape ]; then
+        game_quit_escape
+    else
+        # wmctrl asks openbox, which sends WM_DELETE_WINDOW to the game.
+        if ! timeout 5 wmctrl -F -c "$E2E_TITLE"; then
+            GAME_STATUS='wmctrl failed'
+            game_stop
+        else
+            game_wait_exit 5
+        fi
+    fi
+    check_clean_end "$label" "$dir/out.wav"
+    info "status $GAME_STATUS, ended ${GAME_EXIT_MS:-?} ms after the request"
+}
+
+escape_statuses=()
+for c in "${ESCAPE_CASES[@]}"; do
+    # shellcheck disable=SC2086
+    run_case escape $c
+    escape_statuses+=("$GAME_STATUS")
+done
+
+close_statuses=()
+for c in "${CLOSE_CASES[@]}"; do
+    # shellcheck disable=SC2086
+    run_case close $c
+    close_statuses+=("$GAME_STATUS")
+done
+
+info "exit statuses after Escape (${#escape_statuses[@]} launches): ${escape_statuses[*]}"
+info "exit statuses after the close request (${#close_statuses[@]} launches): ${close_statuses[*]}"
+e2e_finish

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Without an audio output device the game runs silent: it stays quiet on
+# stderr, does not keep a core busy, loads no sound files and still quits
+# cleanly on Escape.
+#
+# "No device" is made by naming a backend that does not exist in
+# ALSOFT_DRIVERS, which replaces OpenAL Soft's list of backends, so opening
+# the default device fails. The first two runs prove that: the wave writer
+# configuration records a capture on its own, and records nothing once the
+# bogus backend is named.
+# Usage: bash test_no_audio_device.sh PATH-TO-ZELMUR
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+start_x
+
+NO_BACKEND=zelmur-no-such-backend
+STDERR_LIMIT=4096
+CPU_LIMIT=20   # per cent of one core
+
+# short_run NAME [VAR=value...]: window, ~1.5 s at the title, Escape.
+short_run() {
+    local name=$1
+    shift
+    game_start "$dir" "$@"
+    if ! game_wait_window 15; then
+        game_why_no_window
+        fail "$name: $GAME_WHY"
+        return 1
+    fi
+    sleep 1.5
+    game_quit_escape
+    check_clean_end "$name"
+}
+
+# --- The setting really leaves OpenAL without a device --------------------
+dir=$(new_run_dir probe-wave)
+conf=$(wave_conf "$dir")
+if short_run "probe, wave writer only" ALSOFT_CONF="$conf"; then
+    check "probe: the wave writer alone records a capture" [ -s "$dir/out.wav" ]
+fi
+
+dir=$(new_run_dir probe-none)
+conf=$(wave_conf "$dir")
+if short_run "probe, wave writer and ALSOFT_DRIVERS=$NO_BACKEND" \
+    ALSOFT_CONF="$conf" ALSOFT_DRIVERS="$NO_BACKEND" ALSOFT_LOGLEVEL=2; then
+    check "probe: with the bogus backend named nothing is recorded (no device opened)" \
+        [ ! -e "$dir/out.wav" ]
+    grep -q 'No playback backend available' "$dir/stderr" &&
+        info "OpenAL Soft says: $(grep -m 1 'No playback backend available' "$dir/stderr")"
+fi
+
+# The environment of every run below: the bogus backend and an empty config
+# (so no other configuration file can name a backend either).
+no_device_env() {
+    : >"$dir/empty.conf"
+    NO_DEVICE_ENV=(ALSOFT_DRIVERS="$NO_BACKEND" ALSOFT_CONF="$dir/empty.conf")
+}
+
+# --- 10 s without a device: quiet, idle, clean end -------------------------
+dir=$(new_run_dir silent-10s)
+no_device_env
+hz=$(getconf CLK_TCK)
+game_start "$dir" "${NO_DEVICE_ENV[@]}"
+t0=$(now_ms)
+if game_wait_window 15; then
+    # Play starts after 2 s, so the cannon's first shots (~5 s later) ask for
+    # sounds that have nowhere to go.
+    sleep 2
+    game_keys space
+    while game_alive && [ $(($(now_ms) - t0)) -lt 10000 ]; do sleep 0.1; done
+    if game_alive; then
+        ticks=$(cpu_ticks "$GAME_PID")
+        t1=$(now_ms)
+        share=$(awk -v c="$ticks" -v hz="$hz" -v ms=$((t1 - t0)) 'BEGIN { printf "%.1f", 100 * c / hz / (ms / 1000) }')
+        info "CPU over the whole run: ${share}% of one core ($ticks ticks in $((t1 - t0)) ms)"
+        check "silent run: CPU ${share}% < ${CPU_LIMIT}% of one core" float_cmp "$share" '<' "$CPU_LIMIT"
+    else
+        fail "silent run: the game ended by itself"
+    fi
+    game_quit_escape
+    check_clean_end "silent run, Escape after 10 s"
+    bytes=$(stat -c %s "$dir/stderr")
+    info "stderr: $bytes bytes"
+    check "silent run: stderr $bytes bytes < $STDERR_LIMIT" [ "$bytes" -lt "$STDERR_LIMIT" ]
+else
+    game_why_no_window
+    fail "silent run: $GAME_WHY"
+fi
+
+# --- No sound file is read without a device --------------------------------
+# All three files are empty: had the game tried to load them, SFML would say
+# "Failed to open sound file" on stderr.
+dir=$(new_run_dir no-loading)
+for sound in "${E2E_SOUNDS[@]}"; do : >"$dir/$sound"; done
+no_device_env
+if short_run "no loading" "${NO_DEVICE_ENV[@]}"; then
+    check "no loading: no attempt to open a sound file without a device" \
+        bash -c '! grep -q "Failed to open sound file" "$1"' _ "$dir/stderr"
+fi
+e2e_finish
