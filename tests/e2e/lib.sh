@@ -150,19 +150,20 @@ start_x() {
         sleep 0.05
     done
     [ -s "$numfile" ] || e2e_abort "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"
-    export DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+    DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+    export DISPLAY
     timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 || e2e_abort "cannot reach X display $DISPLAY"
 }
 
 # Starts openbox, so that windows get activated and close requests are sent.
 start_wm() {
-    local i
+    local _
     command -v openbox >/dev/null || e2e_abort "required tool missing: openbox"
     command -v wmctrl >/dev/null || e2e_abort "required tool missing: wmctrl"
     openbox --sm-disable </dev/null >"$E2E_TMP/openbox.log" 2>&1 &
     WM_PID=$!
     track_pid "$WM_PID"
-    for i in $(seq 1 100); do
+    for _ in $(seq 1 100); do
         wmctrl -m >/dev/null 2>&1 && return 0
         kill -0 "$WM_PID" 2>/dev/null || break
         sleep 0.05

@@ -93,8 +93,9 @@ fi
 dir=$(new_run_dir no-loading)
 for sound in "${E2E_SOUNDS[@]}"; do : >"$dir/$sound"; done
 no_device_env
+no_open_attempt() { ! grep -q 'Failed to open sound file' "$1"; }
 if short_run "no loading" "${NO_DEVICE_ENV[@]}"; then
     check "no loading: no attempt to open a sound file without a device" \
-        bash -c '! grep -q "Failed to open sound file" "$1"' _ "$dir/stderr"
+        no_open_attempt "$dir/stderr"
 fi
 e2e_finish
