@@ -29,12 +29,19 @@ ESCAPE_CASES=(
     "space 2.5"
     "click 1.2"
     "space 7"
+    # Moments drawn once from a seeded generator, so a failure can be replayed.
+    "title 3.3"
+    "space 4.1"
+    "click 5.6"
 )
 CLOSE_CASES=(
     "title 0.3"
     "title 1.5"
     "space 1"
     "click 2.5"
+    "title 0.05"
+    "space 3.7"
+    "space 6.4"
 )
 
 # run_case HOW START DELAY: one launch; sets $label and leaves GAME_STATUS.
