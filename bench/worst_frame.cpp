@@ -1,0 +1,359 @@
+// The cost of the heaviest frame the game can show, step by step: the rules,
+// the composition of the picture, the picture's way to the GPU (in batches and,
+// for comparison, one draw call per line) and the whole frame presented in a
+// window. Run it under an X server; scripts/bench.sh does, in Xvfb.
+
+#include <benchmark/benchmark.h>
+
+#include <SFML/Graphics/CircleShape.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/OpenGL.hpp>
+#include <SFML/Window/Event.hpp>
+#include <cstdlib>
+#include <memory>
+
+#include "core/game.h"
+#include "platform/frame_canvas.h"
+#include "platform/window_setup.h"
+#include "view/frame.h"
+
+namespace {
+
+constexpr unsigned kWidth = 800;
+constexpr unsigned kHeight = 600;
+constexpr unsigned kSeed = 4711;
+constexpr int kShotCount = 30;
+constexpr int kMessageTimer = 12;
+constexpr double kShotSpeed = 0.15;  // the speed of level 45
+// The state drifts a little with every update: shots move kShotSpeed rings
+// deeper and the message timer runs down by one. It is rebuilt after this many
+// updates, before any shot can reach the player's ring or the message go.
+constexpr int kUpdatesPerRebuild = 8;
+
+// The heaviest frame: the widest and deepest tunnel with every ring shown in
+// random colours, turning, breathing and wobbling, thirty shots in flight, a
+// running combo and a shaking message, in play.
+void setWorstState(Game& game) {
+    std::srand(kSeed);
+    game.reset();
+    game.started = true;
+    game.level = 45;
+    game.laneCount = 40;
+    game.ringCount = 20;
+    game.randomColors = 1;
+    game.lanePattern = 5;
+    game.patternTick = 0;
+    game.wobbleEnabled = 1;
+    game.wobblePhase = 90;
+    game.updateWobble();
+    game.rotationSpeed = 5;
+    game.rotation = 30;
+    game.breathPhase = 100;
+    game.innerRadius = 50;
+    game.innerRadiusTarget = 50;
+    game.fadeAlpha = 50;
+    game.shotSpeed = kShotSpeed;
+    game.fireInterval = 16;
+    game.fireCooldown = 1000000;  // no new shots: the count stays at kShotCount
+    game.shotsThisLevel = 5;
+    game.playerLane = 7;
+    game.cannonPos = 12.5;
+    game.cannonTarget = 30;
+    game.cannonForward = 1;
+    game.lives = 9;
+    game.shield = 1;
+    game.regenTicks = 0;
+    game.score = 987654;
+    game.combo = 57;
+    game.message = "super combo ! x50";
+    game.messageTimer = kMessageTimer;
+    game.pulsePhase = 120;
+
+    // Spread over the lanes and from the inner ring to depth 17.5, so that no
+    // shot reaches ring 19, where the player's lane catches it, before a rebuild.
+    game.shots.clear();
+    for (int i = 0; i < kShotCount; ++i) {
+        const float depth = 0.5f + static_cast<float>(i) * 17.0f / (kShotCount - 1);
+        game.shots.push_back({depth, static_cast<float>((i * 13) % game.laneCount)});
+    }
+}
+
+// Rebuilds the worst state, outside the timed region, when it has drifted.
+void keepWorstState(benchmark::State& state, Game& game, int& updates) {
+    if (++updates < kUpdatesPerRebuild) return;
+    state.PauseTiming();
+    setWorstState(game);
+    updates = 0;
+    state.ResumeTiming();
+}
+
+// The state must still be the worst one when the timing ends; a change to the
+// rules that catches, loses or fires shots here would make the numbers lie.
+bool stillWorst(benchmark::State& state, const Game& game) {
+    if (static_cast<int>(game.shots.size()) == kShotCount && game.messageTimer > 0 &&
+        game.combo != 0 && game.started)
+        return true;
+    state.SkipWithError("the worst state did not hold through the updates");
+    return false;
+}
+
+void countFrame(benchmark::State& state, const DisplayList& list) {
+    state.counters["lines"] = static_cast<double>(list.lineCount());
+    state.counters["draw_calls"] = static_cast<double>(list.runs().size());
+}
+
+// The same frame sent with one draw call per line, as a plain loop over the
+// lines would send it.
+std::size_t drawOneCallPerLine(sf::RenderTarget& target, const DisplayList& list) {
+    sf::CircleShape circle(0.f, 30);
+    circle.setOutlineThickness(1.f);
+    circle.setFillColor(sf::Color::Transparent);
+    sf::RectangleShape rect;
+    std::size_t calls = 0;
+    for (const DisplayList::Run& run : list.runs()) {
+        switch (run.kind) {
+            case DisplayList::Kind::Lines:
+                for (std::size_t i = run.first; i + 1 < run.first + run.count; i += 2) {
+                    target.draw(&list.lineVertices()[i], 2, sf::Lines);
+                    ++calls;
+                }
+                break;
+            case DisplayList::Kind::Circle: {
+                const CircleItem& item = list.circles()[run.first];
+                circle.setRadius(item.radius);
+                circle.setOutlineColor(item.outline);
+                circle.setPosition(item.position);
+                target.draw(circle);
+                ++calls;
+                break;
+            }
+            case DisplayList::Kind::Rect: {
+                const RectItem& item = list.rects()[run.first];
+                rect.setSize(item.size);
+                rect.setFillColor(item.fill);
+                target.draw(rect);
+                ++calls;
+                break;
+            }
+        }
+    }
+    return calls;
+}
+
+// Waits until the GPU has done all that was sent to the target's context, so
+// that the time counts the drawing and not only the queueing.
+void finishGpuWork(sf::RenderTarget& target) {
+    target.setActive(true);
+    glFinish();
+}
+
+// The render targets, made once for all benchmarks and released before the
+// program's end, while SFML's own graphics context still exists.
+struct Surfaces {
+    sf::RenderTexture texture;                 // the off-screen canvas alone
+    std::unique_ptr<sf::RenderWindow> window;  // the game's window, when one opens
+    FrameCanvas canvas;                        // the game's way to the window
+    sf::RenderTexture windowStandIn;           // in place of a window that did not open
+};
+
+std::unique_ptr<Surfaces> gSurfaces;
+
+Surfaces* surfaces(benchmark::State& state) {
+    if (gSurfaces) return gSurfaces.get();
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("drawing needs an X display: run under xvfb-run (scripts/bench.sh)");
+        return nullptr;
+    }
+    auto made = std::make_unique<Surfaces>();
+    if (!made->texture.create(kWidth, kHeight)) {
+        state.SkipWithError("no off-screen render texture could be made");
+        return nullptr;
+    }
+    made->texture.clear(sf::Color::Black);
+    made->window = std::make_unique<sf::RenderWindow>();
+    openGameWindow(*made->window);
+    if (made->window->isOpen()) {
+        const sf::Vector2u size = made->window->getSize();
+        made->canvas.resize(size.x, size.y);
+    } else {
+        made->window.reset();
+        if (!made->windowStandIn.create(kWidth, kHeight)) {
+            state.SkipWithError("neither a window nor its stand-in could be made");
+            return nullptr;
+        }
+    }
+    gSurfaces = std::move(made);
+    return gSurfaces.get();
+}
+
+void BM_Update(benchmark::State& state) {
+    Game game;
+    setWorstState(game);
+    int updates = 0;
+    for (auto _ : state) {
+        FrameEvents events = game.update();
+        benchmark::DoNotOptimize(events);
+        keepWorstState(state, game, updates);
+    }
+    if (!stillWorst(state, game)) return;
+    state.counters["shots"] = static_cast<double>(game.shots.size());
+}
+BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeWorstFrame(benchmark::State& state) {
+    Game game;
+    setWorstState(game);
+    DisplayList list;
+    for (auto _ : state) {
+        composeFrame(game, kWidth, kHeight, list);
+        benchmark::DoNotOptimize(list.lineVertices().data());
+        benchmark::ClobberMemory();
+    }
+    countFrame(state, list);
+}
+BENCHMARK(BM_ComposeWorstFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeTitleFrame(benchmark::State& state) {
+    Game game;
+    std::srand(kSeed);
+    game.reset();
+    DisplayList list;
+    for (auto _ : state) {
+        composeFrame(game, kWidth, kHeight, list);
+        benchmark::DoNotOptimize(list.lineVertices().data());
+        benchmark::ClobberMemory();
+    }
+    countFrame(state, list);
+}
+BENCHMARK(BM_ComposeTitleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateAndCompose(benchmark::State& state) {
+    Game game;
+    setWorstState(game);
+    DisplayList list;
+    int updates = 0;
+    for (auto _ : state) {
+        FrameEvents events = game.update();
+        benchmark::DoNotOptimize(events);
+        composeFrame(game, kWidth, kHeight, list);
+        benchmark::DoNotOptimize(list.lineVertices().data());
+        benchmark::ClobberMemory();
+        keepWorstState(state, game, updates);
+    }
+    if (!stillWorst(state, game)) return;
+    countFrame(state, list);
+}
+BENCHMARK(BM_UpdateAndCompose)->Unit(benchmark::kMicrosecond);
+
+// The GPU's work runs partly in other threads (a software rasteriser does),
+// so the drawing benchmarks are timed by the wall clock.
+void BM_FlushBatched(benchmark::State& state) {
+    Surfaces* s = surfaces(state);
+    if (s == nullptr) return;
+    Game game;
+    setWorstState(game);
+    DisplayList list;
+    composeFrame(game, kWidth, kHeight, list);
+    std::size_t calls = 0;
+    for (auto _ : state) {
+        calls = drawDisplayList(s->texture, list);
+        s->texture.display();
+        finishGpuWork(s->texture);
+    }
+    state.counters["draw_calls"] = static_cast<double>(calls);
+    state.counters["lines"] = static_cast<double>(list.lineCount());
+}
+BENCHMARK(BM_FlushBatched)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_FlushOneCallPerLine(benchmark::State& state) {
+    Surfaces* s = surfaces(state);
+    if (s == nullptr) return;
+    Game game;
+    setWorstState(game);
+    DisplayList list;
+    composeFrame(game, kWidth, kHeight, list);
+    std::size_t calls = 0;
+    for (auto _ : state) {
+        calls = drawOneCallPerLine(s->texture, list);
+        s->texture.display();
+        finishGpuWork(s->texture);
+    }
+    state.counters["draw_calls"] = static_cast<double>(calls);
+    state.counters["lines"] = static_cast<double>(list.lineCount());
+}
+BENCHMARK(BM_FlushOneCallPerLine)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The last stage of a frame alone: the finished canvas copied to the window
+// (or its stand-in) and shown. It costs the same whatever the frame holds.
+void BM_CopyToWindow(benchmark::State& state) {
+    Surfaces* s = surfaces(state);
+    if (s == nullptr) return;
+    sf::RenderTarget& target = s->window ? static_cast<sf::RenderTarget&>(*s->window)
+                                         : static_cast<sf::RenderTarget&>(s->windowStandIn);
+    const sf::Sprite canvas(s->texture.getTexture());
+    for (auto _ : state) {
+        target.draw(canvas);
+        if (s->window) {
+            s->window->display();
+        } else {
+            s->windowStandIn.display();
+        }
+        finishGpuWork(target);
+    }
+    state.counters["window"] = s->window ? 1 : 0;
+}
+BENCHMARK(BM_CopyToWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One whole frame of the game loop, from the rules to the picture on screen:
+// events, update, composition, the canvas and its copy to the window, and what
+// follows the drawing.
+void BM_WholeWorstFrame(benchmark::State& state) {
+    Surfaces* s = surfaces(state);
+    if (s == nullptr) return;
+    Game game;
+    setWorstState(game);
+    DisplayList list;
+    int updates = 0;
+    for (auto _ : state) {
+        if (s->window) {
+            sf::Event event;
+            while (s->window->pollEvent(event)) {
+            }
+            FrameEvents events = game.update();
+            benchmark::DoNotOptimize(events);
+            const sf::Vector2u size = s->window->getSize();
+            composeFrame(game, size.x, size.y, list);
+            s->canvas.present(list, *s->window);
+            finishGpuWork(*s->window);
+        } else {
+            FrameEvents events = game.update();
+            benchmark::DoNotOptimize(events);
+            composeFrame(game, kWidth, kHeight, list);
+            drawDisplayList(s->texture, list);
+            s->texture.display();
+            s->windowStandIn.draw(sf::Sprite(s->texture.getTexture()));
+            s->windowStandIn.display();
+            finishGpuWork(s->windowStandIn);
+        }
+        game.finishFrame();
+        keepWorstState(state, game, updates);
+    }
+    if (!stillWorst(state, game)) return;
+    countFrame(state, list);
+    state.counters["window"] = s->window ? 1 : 0;
+}
+BENCHMARK(BM_WholeWorstFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    gSurfaces.reset();
+    benchmark::Shutdown();
+    return 0;
+}
