@@ -20,11 +20,20 @@ double ringRadius(double inner, double outer, int ringCount, double ring) {
     return inner + step * ring;
 }
 
-ScreenPoint project(double radius, double angle, double scaleX, double scaleY, double rotation,
-                    double width, double height) {
+SpokeDirection spokeDirection(double angle, double scaleX, double scaleY, double rotation) {
     // The angle goes through single precision, as the tunnel always has.
     const float t = static_cast<float>((rotation + angle) * kDegreesToRadians);
-    const double x = std::cos(t) * scaleX * (kStretch * radius) + width * 0.5;
-    const double y = std::sin(t) * scaleY * radius + height * 0.5;
+    return {std::cos(t) * scaleX, std::sin(t) * scaleY};
+}
+
+ScreenPoint alongSpoke(const SpokeDirection& direction, double radius, double width,
+                       double height) {
+    const double x = direction.across * (kStretch * radius) + width * 0.5;
+    const double y = direction.down * radius + height * 0.5;
     return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+ScreenPoint project(double radius, double angle, double scaleX, double scaleY, double rotation,
+                    double width, double height) {
+    return alongSpoke(spokeDirection(angle, scaleX, scaleY, rotation), radius, width, height);
 }

@@ -26,6 +26,22 @@ struct ScreenPoint {
 // Radius of ring `ring` (fractional for shots) between `inner` and `outer`.
 [[nodiscard]] double ringRadius(double inner, double outer, int ringCount, double ring);
 
+// The screen direction of an angle of the tunnel: how far one pixel of
+// radius reaches across and down once stretched, scaled and turned.
+struct SpokeDirection {
+    double across;  // cos of the turned angle times the horizontal scale
+    double down;    // sin of the turned angle times the vertical scale
+};
+
+[[nodiscard]] SpokeDirection spokeDirection(double angle, double scaleX, double scaleY,
+                                            double rotation);
+
+// The point at `radius` along a direction, the tunnel centred in a window of
+// the given size. Many points share one angle, so the sine and cosine are
+// taken once per direction.
+[[nodiscard]] ScreenPoint alongSpoke(const SpokeDirection& direction, double radius, double width,
+                                     double height);
+
 // Screen position of a polar point (radius in pixels, angle in degrees) with
 // the tunnel centred in a window of the given size.
 [[nodiscard]] ScreenPoint project(double radius, double angle, double scaleX, double scaleY,

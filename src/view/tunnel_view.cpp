@@ -26,7 +26,9 @@ void drawHighlight(const Game& game, const TunnelProjection& projection, PolarVe
     q.angle -= half;
     const auto alpha = static_cast<sf::Uint8>(ring / game.ringCount * 255);
     p.color = q.color = sf::Color(255, 255, 255, alpha);
-    drawPolarLine(list, p, q, projection);
+    const SpokeDirection left = directionOf(projection, p.angle);
+    const SpokeDirection right = directionOf(projection, q.angle);
+    drawPolarLine(list, {p, left}, {q, right}, projection);
     if (ring != game.ringCount) return;
 
     const auto flicker = static_cast<sf::Uint8>(pulseCosine(game.pulsePhase) * 80 + 128);
@@ -34,7 +36,7 @@ void drawHighlight(const Game& game, const TunnelProjection& projection, PolarVe
         p.radius += std::rand() % 10 - 5;
         q.radius += std::rand() % 10 - 5;
         p.color = q.color = sf::Color(255, 255, 255, flicker);
-        drawPolarLine(list, p, q, projection);
+        drawPolarLine(list, {p, left}, {q, right}, projection);
     }
 }
 
@@ -45,6 +47,8 @@ void drawLaneSegments(const Game& game, const TunnelProjection& projection,
                       DisplayList& list) {
     const double stepLeft = (outerLeft.radius - innerLeft.radius) / game.ringCount;
     const double stepRight = (outerRight.radius - innerRight.radius) / game.ringCount;
+    const SpokeDirection left = directionOf(projection, innerLeft.angle);
+    const SpokeDirection right = directionOf(projection, innerRight.angle);
     for (double ring = 0; ring <= game.ringCount; ring += 1) {
         const bool shown = ring == 0 || ring == game.ringCount ||
                            game.segmentVisible(static_cast<int>(ring));
@@ -58,7 +62,7 @@ void drawLaneSegments(const Game& game, const TunnelProjection& projection,
         } else {
             p.color = q.color = tunnelColor(game, 255);
         }
-        drawPolarLine(list, p, q, projection);
+        drawPolarLine(list, {p, left}, {q, right}, projection);
         if (game.playerLane == wedge) drawHighlight(game, projection, p, q, ring, list);
     }
 }
@@ -82,7 +86,8 @@ void drawTunnel(const Game& game, const TunnelProjection& projection, DisplayLis
         // The spoke fades from the inner ring into the dark at the rim.
         innerLeft.color.a = 32;
         outerLeft.color.a = 255;
-        drawPolarLine(list, innerLeft, outerLeft, projection);
+        const SpokeDirection spoke = directionOf(projection, innerLeft.angle);
+        drawPolarLine(list, {innerLeft, spoke}, {outerLeft, spoke}, projection);
 
         const PolarVertex innerRight{game.innerRadius, (wedge + 1) * step, {}};
         const PolarVertex outerRight{outerRadius(game, wedge + 1), (wedge + 1) * step, {}};
