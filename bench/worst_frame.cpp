@@ -121,15 +121,16 @@ std::size_t drawOneCallPerLine(sf::RenderTarget& target, const DisplayList& list
                     ++calls;
                 }
                 break;
-            case DisplayList::Kind::Circle: {
-                const CircleItem& item = list.circles()[run.first];
-                circle.setRadius(item.radius);
-                circle.setOutlineColor(item.outline);
-                circle.setPosition(item.position);
-                target.draw(circle);
-                ++calls;
+            case DisplayList::Kind::Circle:
+                for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+                    const CircleItem& item = list.circles()[i];
+                    circle.setRadius(item.radius);
+                    circle.setOutlineColor(item.outline);
+                    circle.setPosition(item.position);
+                    target.draw(circle);
+                    ++calls;
+                }
                 break;
-            }
             case DisplayList::Kind::Rect: {
                 const RectItem& item = list.rects()[run.first];
                 rect.setSize(item.size);
@@ -295,7 +296,7 @@ void BM_CopyToWindow(benchmark::State& state) {
                                          : static_cast<sf::RenderTarget&>(s->windowStandIn);
     const sf::Sprite canvas(s->texture.getTexture());
     for (auto _ : state) {
-        target.draw(canvas);
+        target.draw(canvas, sf::RenderStates(sf::BlendNone));  // as the game copies it
         if (s->window) {
             s->window->display();
         } else {
@@ -334,7 +335,7 @@ void BM_WholeWorstFrame(benchmark::State& state) {
             composeFrame(game, kWidth, kHeight, list);
             drawDisplayList(s->texture, list);
             s->texture.display();
-            s->windowStandIn.draw(sf::Sprite(s->texture.getTexture()));
+            s->windowStandIn.draw(sf::Sprite(s->texture.getTexture()), sf::RenderStates(sf::BlendNone));
             s->windowStandIn.display();
             finishGpuWork(s->windowStandIn);
         }

@@ -1,49 +1,82 @@
 #include "platform/frame_canvas.h"
 
 #include <SFML/Graphics/Sprite.hpp>
-#include <SFML/Graphics/View.hpp>
 
-std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list) {
-    sf::CircleShape circle(0.f, 30);
-    circle.setOutlineThickness(1.f);
-    circle.setFillColor(sf::Color::Transparent);
+#include "view/circle_outline.h"
+
+namespace {
+
+// A black veil with full alpha over the whole target erases it: a clear.
+bool erasesEverything(const RectItem& veil, const sf::RenderTarget& target) {
+    const sf::Vector2u size = target.getSize();
+    return veil.fill == sf::Color::Black && veil.size.x >= size.x && veil.size.y >= size.y;
+}
+
+bool startsWithOpaqueVeil(const DisplayList& list, const sf::RenderTarget& target) {
+    const auto& runs = list.runs();
+    return !runs.empty() && runs.front().kind == DisplayList::Kind::Rect &&
+           erasesEverything(list.rects()[runs.front().first], target);
+}
+
+}  // namespace
+
+std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
+                            std::vector<sf::Vertex>& scratch) {
     sf::RectangleShape rect;
-
+    std::size_t calls = 0;
     for (const DisplayList::Run& run : list.runs()) {
         switch (run.kind) {
             case DisplayList::Kind::Lines:
                 target.draw(&list.lineVertices()[run.first], run.count, sf::Lines);
                 break;
-            case DisplayList::Kind::Circle: {
-                const CircleItem& item = list.circles()[run.first];
-                circle.setRadius(item.radius);
-                circle.setOutlineColor(item.outline);
-                circle.setPosition(item.position);
-                target.draw(circle);
+            case DisplayList::Kind::Circle:
+                scratch.clear();
+                for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+                    appendCircleOutline(scratch, list.circles()[i]);
+                }
+                target.draw(scratch.data(), scratch.size(), sf::Triangles);
                 break;
-            }
             case DisplayList::Kind::Rect: {
                 const RectItem& item = list.rects()[run.first];
+                if (erasesEverything(item, target)) {
+                    target.clear(sf::Color::Black);
+                    continue;
+                }
                 rect.setSize(item.size);
                 rect.setFillColor(item.fill);
                 target.draw(rect);
                 break;
             }
         }
+        ++calls;
     }
-    return list.runs().size();
+    return calls;
+}
+
+std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list) {
+    std::vector<sf::Vertex> scratch;
+    return drawDisplayList(target, list, scratch);
 }
 
 bool FrameCanvas::resize(unsigned width, unsigned height) {
+    textureHoldsLastFrame_ = false;
     if (width == 0 || height == 0) return false;  // a minimised window keeps its picture
-    if (!texture_.create(width, height)) return false;
-    texture_.clear(sf::Color::Black);
-    return true;
+    return texture_.create(width, height);
 }
 
 void FrameCanvas::present(const DisplayList& list, sf::RenderWindow& window) {
-    drawDisplayList(texture_, list);
-    texture_.display();
-    window.draw(sf::Sprite(texture_.getTexture()));
+    if (startsWithOpaqueVeil(list, window)) {
+        drawDisplayList(window, list, scratch_);
+        textureHoldsLastFrame_ = false;
+    } else {
+        // Trails: the texture keeps the past. When it has just been made, or
+        // the frames before went straight to the window, it starts from black.
+        if (!textureHoldsLastFrame_) texture_.clear(sf::Color::Black);
+        drawDisplayList(texture_, list, scratch_);
+        texture_.display();
+        // The texture is opaque, so copying it needs no blending.
+        window.draw(sf::Sprite(texture_.getTexture()), sf::RenderStates(sf::BlendNone));
+        textureHoldsLastFrame_ = true;
+    }
     window.display();
 }

@@ -5,16 +5,22 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
 
+#include <vector>
+
 #include "view/display_list.h"
 
-// Sends a display list to any render target: each run of lines as one batch.
-// Returns the number of draw calls made.
+// Sends a display list to any render target, each run as one draw call.
+// `scratch` holds the circles' triangles between frames. A veil that covers
+// the target opaquely is drawn as a clear. Returns the number of draw calls.
+std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
+                            std::vector<sf::Vertex>& scratch);
 std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list);
 
 // The picture that survives from frame to frame. Light trails fade the last
 // frame instead of erasing it, and a window's back buffer need not keep it
-// after display(), so frames are drawn into an off-screen texture that is
-// never cleared and copied to the window.
+// after display(), so such frames are drawn into an off-screen texture and
+// copied to the window. A frame that erases everything before it needs no
+// past and goes straight to the window.
 class FrameCanvas {
 public:
     // Returns false if no off-screen target could be made.
@@ -23,4 +29,6 @@ public:
 
 private:
     sf::RenderTexture texture_;
+    bool textureHoldsLastFrame_ = false;
+    std::vector<sf::Vertex> scratch_;
 };

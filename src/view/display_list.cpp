@@ -17,8 +17,11 @@ void DisplayList::addLine(const sf::Vertex& from, const sf::Vertex& to) {
 }
 
 void DisplayList::addCircle(const CircleItem& circle) {
-    runs_.push_back({Kind::Circle, circles_.size(), 1});
+    if (runs_.empty() || runs_.back().kind != Kind::Circle) {
+        runs_.push_back({Kind::Circle, circles_.size(), 0});
+    }
     circles_.push_back(circle);
+    runs_.back().count += 1;
 }
 
 void DisplayList::addRect(const RectItem& rect) {

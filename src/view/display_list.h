@@ -18,15 +18,15 @@ struct RectItem {
     sf::Color fill;
 };
 
-// One frame's drawing, in draw order. Consecutive lines form one run so that
-// they can be submitted as one batch.
+// One frame's drawing, in draw order. Consecutive lines, and consecutive
+// circles, form one run so that each run can be submitted as one batch.
 class DisplayList {
 public:
     enum class Kind { Lines, Circle, Rect };
     struct Run {
         Kind kind;
-        std::size_t first;  // first vertex of a line run, or index of the circle or rectangle
-        std::size_t count;  // vertices in a line run; 1 otherwise
+        std::size_t first;  // first vertex of a line run, first circle, or the rectangle
+        std::size_t count;  // vertices of a line run, circles of a circle run, 1 rectangle
     };
 
     void clear();

@@ -41,8 +41,10 @@ TEST_F(Frame, PlayFrameHasNoTitleAndDrawsShots) {
     game.shots.push_back({3.0f, 5.0f});
     DisplayList list;
     composeFrame(game, 800, 600, list);
-    EXPECT_EQ(list.circles().size(), 3u);  // the cannon and two shots
-    EXPECT_EQ(list.runs().size(), 6u);
+    EXPECT_EQ(list.circles().size(), 3u);  // the cannon and two shots, in one run
+    ASSERT_EQ(list.runs().size(), 4u);
+    EXPECT_EQ(list.runs()[2].kind, DisplayList::Kind::Circle);
+    EXPECT_EQ(list.runs()[2].count, 3u);
     EXPECT_EQ(list.runs().back().kind, DisplayList::Kind::Lines);
 }
 
