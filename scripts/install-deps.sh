@@ -10,7 +10,7 @@ packages=(
     clang libclang-rt-dev
     xvfb xdotool x11-utils imagemagick openbox wmctrl
     sox libsox-fmt-all vorbis-tools
-    desktop-file-utils dpkg-dev file
+    desktop-file-utils dpkg-dev file strace
 )
 
 missing=()
