@@ -249,9 +249,11 @@ void BM_UpdateAndCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateAndCompose)->Unit(benchmark::kMicrosecond);
 
+// Draws the worst frame into the off-screen canvas the way `draw` sends it.
 // The GPU's work runs partly in other threads (a software rasteriser does),
 // so the drawing benchmarks are timed by the wall clock.
-void BM_FlushBatched(benchmark::State& state) {
+template <typename Draw>
+void flushWorstFrame(benchmark::State& state, Draw draw) {
     Surfaces* s = surfaces(state);
     if (s == nullptr) return;
     Game game;
@@ -260,31 +262,23 @@ void BM_FlushBatched(benchmark::State& state) {
     composeFrame(game, kWidth, kHeight, list);
     std::size_t calls = 0;
     for (auto _ : state) {
-        calls = drawDisplayList(s->texture, list);
+        calls = draw(s->texture, list);
         s->texture.display();
         finishGpuWork(s->texture);
     }
     state.counters["draw_calls"] = static_cast<double>(calls);
     state.counters["lines"] = static_cast<double>(list.lineCount());
+}
+
+void BM_FlushBatched(benchmark::State& state) {
+    std::vector<sf::Vertex> scratch;
+    flushWorstFrame(state, [&scratch](sf::RenderTarget& target, const DisplayList& list) {
+        return drawDisplayList(target, list, scratch);
+    });
 }
 BENCHMARK(BM_FlushBatched)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_FlushOneCallPerLine(benchmark::State& state) {
-    Surfaces* s = surfaces(state);
-    if (s == nullptr) return;
-    Game game;
-    setWorstState(game);
-    DisplayList list;
-    composeFrame(game, kWidth, kHeight, list);
-    std::size_t calls = 0;
-    for (auto _ : state) {
-        calls = drawOneCallPerLine(s->texture, list);
-        s->texture.display();
-        finishGpuWork(s->texture);
-    }
-    state.counters["draw_calls"] = static_cast<double>(calls);
-    state.counters["lines"] = static_cast<double>(list.lineCount());
-}
+void BM_FlushOneCallPerLine(benchmark::State& state) { flushWorstFrame(state, drawOneCallPerLine); }
 BENCHMARK(BM_FlushOneCallPerLine)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The last stage of a frame alone: the finished canvas copied to the window

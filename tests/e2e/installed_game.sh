@@ -1,0 +1,68 @@
+# Shared by the tests of the installed game and of the Debian package: the
+# scratch folder, the pass and fail count, and a launcher that starts a game
+# from a folder under a virtual X server and quits it with Escape.
+# Sourced with the path of the built game as $1.
+game=$(realpath "$1")
+build=$(dirname "$game")
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok   - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
+finish() {
+    echo "$passed passed, $failed failed"
+    [[ $failed -eq 0 ]]
+    exit
+}
+
+sounds=(shot.ogg get.ogg music.ogg)
+icon_sizes=(48 64 128 256)
+
+# Starts the game under a virtual X server from folder $1 with the command in
+# the rest of the arguments, waits for its window, presses Escape and returns
+# the game's exit status. The game's stderr goes to $scratch/game.err.
+# OpenAL's silent output device lets the game really load its sounds, so a
+# sound it cannot find shows up on stderr.
+run_and_quit() {
+    local dir=$1
+    shift
+    rm -f "$scratch/game.err"
+    cat >"$scratch/drive.sh" <<'EOF'
+cd "$1" || exit 97
+err=$2
+shift 2
+"$@" 2>"$err" &
+pid=$!
+win=
+for _ in $(seq 150); do
+    win=$(xdotool search --name '^Zelmur!$' 2>/dev/null | head -n1)
+    [[ -n $win ]] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if [[ -z $win ]]; then
+    echo "no window titled Zelmur! appeared" >&2
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid"
+    exit 98
+fi
+timeout 10 xdotool windowfocus --sync "$win"
+xdotool key Escape
+for _ in $(seq 75); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "the game was still running 15 s after Escape" >&2
+    kill -9 "$pid"
+    wait "$pid"
+    exit 99
+fi
+wait "$pid"
+EOF
+    ALSOFT_DRIVERS=null timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
+}
