@@ -50,7 +50,12 @@ void Game::pickLanePattern() {
     lanePattern = draw % 5;
 }
 
-void Game::tickPattern() { patternTick += 1; }
+// Every pattern repeats within this many ticks for every ring count (a
+// multiple of 1 … 20 and of 40), so wrapping here changes nothing on screen
+// and the count never overflows, however long the title screen runs.
+constexpr int kPatternCycle = 232792560;
+
+void Game::tickPattern() { patternTick = (patternTick + 1) % kPatternCycle; }
 
 bool Game::segmentVisible(int ringIndex) const {
     const int t = patternTick;

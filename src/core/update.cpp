@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "core/game.h"
 
@@ -91,7 +92,12 @@ bool Game::moveShots(FrameEvents& events) {
         }
 
         if (static_cast<int>(it->depth) >= ringCount - 1 && static_cast<int>(it->lane) == playerLane) {
-            score += combo + 10;
+            // A flawless game would pass the largest score in some seven hours;
+            // the score then stays at its top instead of wrapping round.
+            const int points = combo + 10;
+            score = score > std::numeric_limits<int>::max() - points
+                        ? std::numeric_limits<int>::max()
+                        : score + points;
             combo += 1;
             events.cues.push_back({SoundEffect::Catch, randomPitch(200)});
             if (const char* format = comboFormat(combo)) {

@@ -219,3 +219,27 @@ TEST_F(Levels, TickPatternCountsFrames) {
     game.tickPattern();
     EXPECT_EQ(game.patternTick, 2);
 }
+
+TEST_F(Levels, PatternsLookTheSameAcrossTheTickWrap) {
+    // The tick wraps long before it could overflow; for every pattern and
+    // ring count a tick shows the same rings as the tick one cycle later.
+    const int cycle = 232792560;
+    const auto shown = [this](int tick) {
+        game.patternTick = tick;
+        std::string rings;
+        for (int ring = 1; ring < game.ringCount; ++ring) rings += game.segmentVisible(ring) ? 'x' : '.';
+        return rings;
+    };
+    for (int pattern = 0; pattern <= 3; ++pattern) {
+        game.lanePattern = pattern;
+        for (int rings = 5; rings <= 20; ++rings) {
+            game.ringCount = rings;
+            for (int tick = 0; tick < 45; ++tick) {
+                EXPECT_EQ(shown(tick), shown(tick + cycle)) << pattern << " " << rings << " " << tick;
+            }
+        }
+    }
+    game.patternTick = cycle - 1;
+    game.tickPattern();
+    EXPECT_EQ(game.patternTick, 0);
+}

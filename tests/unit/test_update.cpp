@@ -403,3 +403,16 @@ TEST(Replay, SameSeedSameGame) {
     };
     EXPECT_EQ(play(3), play(3));
 }
+
+TEST_F(Playing, ScoreStopsAtItsTopInsteadOfWrapping) {
+    game.playerLane = 0;
+    game.combo = 65527;
+    game.score = 2147450835;
+    game.shots.push_back({4.5f, 0.0f});
+    game.update();
+    EXPECT_EQ(game.score, 2147483647);
+    EXPECT_EQ(game.combo, 65528);
+    game.shots.push_back({4.5f, 0.0f});
+    game.update();
+    EXPECT_EQ(game.score, 2147483647);
+}
