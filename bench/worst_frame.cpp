@@ -204,9 +204,8 @@ void BM_Update(benchmark::State& state) {
 }
 BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
 
-void BM_ComposeWorstFrame(benchmark::State& state) {
-    Game game;
-    setWorstState(game);
+// Composes the same frame of `game` over and over.
+void composeRepeatedly(benchmark::State& state, const Game& game) {
     DisplayList list;
     for (auto _ : state) {
         composeFrame(game, kWidth, kHeight, list);
@@ -215,19 +214,19 @@ void BM_ComposeWorstFrame(benchmark::State& state) {
     }
     countFrame(state, list);
 }
+
+void BM_ComposeWorstFrame(benchmark::State& state) {
+    Game game;
+    setWorstState(game);
+    composeRepeatedly(state, game);
+}
 BENCHMARK(BM_ComposeWorstFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeTitleFrame(benchmark::State& state) {
     Game game;
     std::srand(kSeed);
     game.reset();
-    DisplayList list;
-    for (auto _ : state) {
-        composeFrame(game, kWidth, kHeight, list);
-        benchmark::DoNotOptimize(list.lineVertices().data());
-        benchmark::ClobberMemory();
-    }
-    countFrame(state, list);
+    composeRepeatedly(state, game);
 }
 BENCHMARK(BM_ComposeTitleFrame)->Unit(benchmark::kMicrosecond);
 
