@@ -16,18 +16,28 @@ sf::Color tunnelColor(const Game& game, sf::Uint8 alpha) {
             static_cast<sf::Uint8>(game.tunnelBlue & 0xFF), alpha};
 }
 
+// The highlight is centred on the player's spoke, half a lane to either side
+// of it: the directions of its two ends.
+struct HighlightSides {
+    SpokeDirection left;
+    SpokeDirection right;
+};
+
+HighlightSides highlightSides(const Game& game, const TunnelProjection& projection,
+                              double leftAngle, double rightAngle) {
+    const double half = 360.0 / game.laneCount * 0.5;
+    return {directionOf(projection, leftAngle - half), directionOf(projection, rightAngle - half)};
+}
+
 // The white highlight of the player's lane at one ring, and at the rim the
 // three lines that flicker round it.
-void drawHighlight(const Game& game, const TunnelProjection& projection, PolarVertex p,
-                   PolarVertex q, double ring, DisplayList& list) {
-    // The highlight is centred on the player's spoke, half a lane to either side.
-    const double half = 360.0 / game.laneCount * 0.5;
-    p.angle -= half;
-    q.angle -= half;
+void drawHighlight(const Game& game, const TunnelProjection& projection,
+                   const HighlightSides& sides, PolarVertex p, PolarVertex q, double ring,
+                   DisplayList& list) {
     const auto alpha = static_cast<sf::Uint8>(ring / game.ringCount * 255);
     p.color = q.color = sf::Color(255, 255, 255, alpha);
-    const SpokeDirection left = directionOf(projection, p.angle);
-    const SpokeDirection right = directionOf(projection, q.angle);
+    const SpokeDirection& left = sides.left;
+    const SpokeDirection& right = sides.right;
     drawPolarLine(list, {p, left}, {q, right}, projection);
     if (ring != game.ringCount) return;
 
@@ -49,6 +59,10 @@ void drawLaneSegments(const Game& game, const TunnelProjection& projection,
     const double stepRight = (outerRight.radius - innerRight.radius) / game.ringCount;
     const SpokeDirection left = directionOf(projection, innerLeft.angle);
     const SpokeDirection right = directionOf(projection, innerRight.angle);
+    const bool playersWedge = game.playerLane == wedge;
+    const HighlightSides sides =
+        playersWedge ? highlightSides(game, projection, innerLeft.angle, innerRight.angle)
+                     : HighlightSides{};
     for (double ring = 0; ring <= game.ringCount; ring += 1) {
         const bool shown = ring == 0 || ring == game.ringCount ||
                            game.segmentVisible(static_cast<int>(ring));
@@ -63,7 +77,7 @@ void drawLaneSegments(const Game& game, const TunnelProjection& projection,
             p.color = q.color = tunnelColor(game, 255);
         }
         drawPolarLine(list, {p, left}, {q, right}, projection);
-        if (game.playerLane == wedge) drawHighlight(game, projection, p, q, ring, list);
+        if (playersWedge) drawHighlight(game, projection, sides, p, q, ring, list);
     }
 }
 

@@ -85,6 +85,8 @@ shoot narrow
 check "narrow: the game still runs at 300x200" game_alive
 check "narrow: the picture is the small window's (300x200)" \
     [ "$(identify -format '%wx%h' "$E2E_TMP/narrow.png")" = 300x200 ]
+check "narrow: the score line is still drawn in its place" \
+    [ "$(region_max narrow 1 1 15 10 g)" -ge 200 ]
 xdotool windowsize "$GAME_WIN" 12 9
 sleep 1
 check "narrow: still running at 12x9" game_alive
