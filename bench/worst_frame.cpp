@@ -304,6 +304,30 @@ BENCHMARK(BM_CopyToWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // One whole frame of the game loop, from the rules to the picture on screen:
 // events, update, composition, the canvas and its copy to the window, and what
 // follows the drawing.
+void playOneFrame(Surfaces& s, Game& game, DisplayList& list) {
+    if (s.window) {
+        sf::Event event;
+        while (s.window->pollEvent(event)) {
+        }
+        FrameEvents events = game.update();
+        benchmark::DoNotOptimize(events);
+        const sf::Vector2u size = s.window->getSize();
+        composeFrame(game, size.x, size.y, list);
+        s.canvas.present(list, *s.window);
+        finishGpuWork(*s.window);
+    } else {
+        FrameEvents events = game.update();
+        benchmark::DoNotOptimize(events);
+        composeFrame(game, kWidth, kHeight, list);
+        drawDisplayList(s.texture, list);
+        s.texture.display();
+        s.windowStandIn.draw(sf::Sprite(s.texture.getTexture()), sf::RenderStates(sf::BlendNone));
+        s.windowStandIn.display();
+        finishGpuWork(s.windowStandIn);
+    }
+    game.finishFrame();
+}
+
 void BM_WholeWorstFrame(benchmark::State& state) {
     Surfaces* s = surfaces(state);
     if (s == nullptr) return;
@@ -312,27 +336,7 @@ void BM_WholeWorstFrame(benchmark::State& state) {
     DisplayList list;
     int updates = 0;
     for (auto _ : state) {
-        if (s->window) {
-            sf::Event event;
-            while (s->window->pollEvent(event)) {
-            }
-            FrameEvents events = game.update();
-            benchmark::DoNotOptimize(events);
-            const sf::Vector2u size = s->window->getSize();
-            composeFrame(game, size.x, size.y, list);
-            s->canvas.present(list, *s->window);
-            finishGpuWork(*s->window);
-        } else {
-            FrameEvents events = game.update();
-            benchmark::DoNotOptimize(events);
-            composeFrame(game, kWidth, kHeight, list);
-            drawDisplayList(s->texture, list);
-            s->texture.display();
-            s->windowStandIn.draw(sf::Sprite(s->texture.getTexture()), sf::RenderStates(sf::BlendNone));
-            s->windowStandIn.display();
-            finishGpuWork(s->windowStandIn);
-        }
-        game.finishFrame();
+        playOneFrame(*s, game, list);
         keepWorstState(state, game, updates);
     }
     if (!stillWorst(state, game)) return;
@@ -340,6 +344,20 @@ void BM_WholeWorstFrame(benchmark::State& state) {
     state.counters["window"] = s->window ? 1 : 0;
 }
 BENCHMARK(BM_WholeWorstFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The title screen of a new game, presented: what the game shows most.
+void BM_WholeTitleFrame(benchmark::State& state) {
+    Surfaces* s = surfaces(state);
+    if (s == nullptr) return;
+    Game game;
+    std::srand(kSeed);
+    game.reset();
+    DisplayList list;
+    for (auto _ : state) playOneFrame(*s, game, list);
+    countFrame(state, list);
+    state.counters["window"] = s->window ? 1 : 0;
+}
+BENCHMARK(BM_WholeTitleFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
