@@ -13,7 +13,7 @@ if ! [[ $repetitions =~ ^[1-9][0-9]*$ ]]; then
     exit 1
 fi
 for tool in xvfb-run awk; do
-    command -v "$tool" >/dev/null || { echo "bench.sh needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "bench.sh needs $tool (scripts/install-deps.sh tests)" >&2; exit 1; }
 done
 
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DZELMUR_TESTS=OFF -DZELMUR_BENCH=ON

@@ -140,7 +140,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 15)); then
     exit 1
 fi
 for tool in strace xvfb-run awk; do
-    command -v "$tool" >/dev/null || { echo "pace.sh needs $tool (scripts/install-deps.sh)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "pace.sh needs $tool (scripts/install-deps.sh tests)" >&2; exit 1; }
 done
 
 "$root/scripts/build.sh" "$root/build"

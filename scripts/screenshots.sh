@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -z "${ZELMUR_SCREENSHOTS_IN_X:-}" ]]; then
-    "$root/scripts/install-deps.sh"
+    "$root/scripts/install-deps.sh" tests
     "$root/scripts/build.sh" "$root/build" >/dev/null
     ZELMUR_SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi

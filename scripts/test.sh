@@ -2,19 +2,33 @@
 # Sets up what is missing, builds everything and runs every test headless:
 # the unit tests and the soak run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a minute of fuzzing, then the whole suite,
-# end-to-end tests included.
+# end-to-end tests included. Ends with the time spent installing, building
+# and testing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+
+declare -A spent=([install]=0 [build]=0 [tests]=0)
+# timed KIND COMMAND...: runs the command and adds its seconds to KIND.
+timed() {
+    local kind=$1 start=$SECONDS
+    shift
+    "$@"
+    spent[$kind]=$((spent[$kind] + SECONDS - start))
+}
+
+timed install "$root/scripts/install-deps.sh" tests
 
 echo "== sanitizer build: unit tests and soak run"
-"$root/scripts/build.sh" "$root/build-sanitize" -DZELMUR_SANITIZE=ON -DZELMUR_BENCH=OFF
-(cd "$root/build-sanitize" && ctest --output-on-failure -j"$(nproc)" -L 'unit|soak')
+timed build "$root/scripts/build.sh" "$root/build-sanitize" \
+    -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF
+timed tests ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$(nproc)" -L 'unit|soak'
 
-echo "== fuzzing input and frames for 60 s"
-"$root/scripts/fuzz.sh" 60
+echo "== fuzzing input and frames for 60 s (the fuzz target's build included)"
+timed tests "$root/scripts/fuzz.sh" 60
 
 echo "== full suite"
-"$root/scripts/build.sh" "$root/build"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+# The play command builds into the same folder with the tests switched off.
+timed build "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
+timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
+
+echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s"

@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# Tries the README's two commands as a new user would, on Debian machines that
+# have never seen the project:
+#   fresh-root.sh RELEASE...        for example: fresh-root.sh bookworm trixie
+# For each release it makes a fresh Debian root with mmdebstrap (nothing but
+# apt), from the archive this machine's apt is configured to use, puts a clean
+# clone of HEAD in it and runs there, as root in a chroot with /proc, /sys,
+# /dev and a private /tmp:
+#   1. the play command, on a virtual display run outside the root, until the
+#      game's window opens; then Escape, expecting exit status 0. It runs first,
+#      so that the game's own package list is proven on a bare root;
+#   2. the test command, which adds the test tools, builds and runs every test.
+# Then it prints one line per release with the times, and fails if any failed.
+#
+# Downloaded .deb files are kept between runs, one cache per release
+# (ZELMUR_APT_CACHE, /var/cache/zelmur-fresh-root unless told); nothing that
+# was installed is. The roots are made under ZELMUR_ROOTS_DIR (/var/tmp unless
+# told) and removed afterwards, unless ZELMUR_KEEP_ROOT=1.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cache_base=${ZELMUR_APT_CACHE:-/var/cache/zelmur-fresh-root}
+roots_dir=${ZELMUR_ROOTS_DIR:-/var/tmp}
+window_wait=${ZELMUR_WINDOW_WAIT:-1800}  # seconds the play command may take to open its window
+
+if [[ $# -eq 0 || $1 == -* && $1 != --release ]]; then
+    echo "usage: fresh-root.sh RELEASE...   (for example: bookworm trixie)" >&2
+    exit 2
+fi
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "fresh-root.sh makes roots and mounts: run it as root" >&2; exit 1; }
+    exec sudo --preserve-env=ZELMUR_APT_CACHE,ZELMUR_ROOTS_DIR,ZELMUR_KEEP_ROOT,ZELMUR_WINDOW_WAIT \
+        bash "$0" "$@"
+fi
+"$root/scripts/install-deps.sh" roots
+
+# The archives this machine's apt uses: the one that serves its own release
+# and, if it has one, the security archive. Only their addresses are taken;
+# every root gets its own release's suites from them.
+host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+archive_for() {
+    apt-get indextargets --no-release-info --format '$(REPO_URI) $(RELEASE)' |
+        awk -v suite="$1" '$2 == suite { print $1; exit }'
+}
+mirror=$(archive_for "$host_release")
+security=$(archive_for "$host_release-security")
+if [[ -z $host_release || -z $mirror ]]; then
+    echo "fresh-root.sh: this machine's apt has no Debian archive for its own release" >&2
+    echo "('$host_release'), so there is no archive to make a root from" >&2
+    exit 1
+fi
+
+head=$(git -C "$root" rev-parse HEAD)
+
+# --- One release --------------------------------------------------------------
+
+# Lines of the form "deb URI SUITE main" for a release's sources.
+sources_for() {
+    local release=$1
+    echo "deb $mirror $release main"
+    echo "deb $mirror $release-updates main"
+    [[ -n $security ]] && echo "deb $security $release-security main"
+}
+
+# The processes running inside the root: their root directory is the root.
+processes_in() {
+    local dir=$1 link pid
+    for link in /proc/[0-9]*/root; do
+        pid=${link#/proc/}
+        pid=${pid%/root}
+        [[ $(readlink "$link" 2>/dev/null) == "$dir" ]] && echo "$pid"
+    done
+    return 0
+}
+
+# The mount points at or under a folder, deepest first.
+mounts_under() {
+    awk -v dir="$1" '$5 == dir || index($5, dir "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r
+}
+
+# Stops what still runs in the root, unmounts everything under it and, when
+# nothing is mounted there any more, removes it.
+clean_root() {
+    local dir=$1 mount pids
+    [[ -d $dir ]] || return 0
+    pids=$(processes_in "$dir")
+    if [[ -n $pids ]]; then
+        kill -TERM $pids 2>/dev/null || true
+        sleep 1
+        pids=$(processes_in "$dir")
+        [[ -z $pids ]] || kill -KILL $pids 2>/dev/null || true
+    fi
+    for mount in $(mounts_under "$dir"); do
+        umount "$mount" 2>/dev/null || umount --lazy "$mount" || true
+    done
+    if [[ -n $(mounts_under "$dir") ]]; then
+        echo "fresh-root.sh: still mounted under $dir, so it is left in place:" >&2
+        mounts_under "$dir" >&2
+        return 1
+    fi
+    if [[ ${ZELMUR_KEEP_ROOT:-0} == 1 ]]; then
+        echo "fresh-root.sh: the root is kept in $dir"
+    else
+        rm -rf --one-file-system "$dir"
+    fi
+}
+
+# Runs a command inside the root, as root, with a plain environment.
+in_root() {
+    chroot "$rootfs" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+
+# The play command on a display of its own, outside the root (the root has no
+# X server until the test command installs one; a chroot shares the host's
+# abstract X socket). Sets play_seconds and play_status.
+play_in_root() {
+    local log=$1 numfile xvfb display game win=''
+    numfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do [[ -s $numfile ]] && break; sleep 0.1; done
+    display=$(cat "$numfile")
+    rm -f "$numfile"
+    if [[ -z $display ]]; then
+        echo "fresh-root.sh: Xvfb did not start" >&2
+        kill "$xvfb" 2>/dev/null || true
+        play_status=97 play_seconds=0
+        return
+    fi
+
+    local start=$SECONDS
+    in_root DISPLAY=":$display" bash /root/zelmur/scripts/play.sh >"$log" 2>&1 &
+    game=$!
+    while ((SECONDS - start < window_wait)) && kill -0 "$game" 2>/dev/null; do
+        win=$(DISPLAY=":$display" xdotool search --name '^Zelmur!$' 2>/dev/null | head -n 1 || true)
+        [[ -n $win ]] && break
+        sleep 0.5
+    done
+    play_seconds=$((SECONDS - start))
+    if [[ -n $win ]]; then
+        DISPLAY=":$display" timeout 10 xdotool windowfocus --sync "$win" || true
+        DISPLAY=":$display" xdotool key --window "$win" Escape || true
+        for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    else
+        echo "fresh-root.sh: the play command opened no window titled Zelmur! in ${play_seconds} s" >&2
+    fi
+    if kill -0 "$game" 2>/dev/null; then
+        echo "fresh-root.sh: the game was still running 10 s after Escape" >&2
+        processes_in "$rootfs" | xargs -r kill -KILL 2>/dev/null || true
+    fi
+    play_status=0
+    wait "$game" || play_status=$?
+    [[ -n $win ]] || ((play_status != 0)) || play_status=98
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+}
+
+# Makes, uses and removes one root. Prints its result line to $results.
+run_release() {
+    local release=$1 cache="$cache_base/$1" start=$SECONDS t
+    local bootstrap=0 play_seconds=0 play_status='' test_status='' times='' verdict
+    rootfs=$(realpath "$(mktemp -d "$roots_dir/zelmur-$release.XXXXXX")")
+    trap 'clean_root "$rootfs"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    mkdir -p "$cache"
+    local log="$cache_base/$release.log"
+    : >"$log"
+
+    echo "=== $release: bootstrapping a fresh root in $rootfs"
+    local -a sources
+    mapfile -t sources < <(sources_for "$release")
+    t=$SECONDS
+    # The bootstrap's own packages come from and go back to the cache; the
+    # root is left with an empty cache, as a new machine has.
+    if ! mmdebstrap --variant=apt --mode=root --quiet \
+            --skip=download/empty --skip=essential/unlink \
+            --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
+            --setup-hook="sync-in '$cache' /var/cache/apt/archives/" \
+            --customize-hook="sync-out /var/cache/apt/archives '$cache'" \
+            "$release" "$rootfs" "${sources[@]}" >>"$log" 2>&1; then
+        tail -n 20 "$log"
+        echo "$release: FAIL  the root could not be bootstrapped (log: $log)" >>"$results"
+        return 1
+    fi
+    bootstrap=$((SECONDS - t))
+
+    git clone --quiet --no-hardlinks "$root" "$rootfs/root/zelmur"
+    git -C "$rootfs/root/zelmur" checkout --quiet --detach "$head"
+    [[ -s $rootfs/etc/resolv.conf ]] || cp /etc/resolv.conf "$rootfs/etc/resolv.conf"
+    [[ -s $rootfs/etc/hosts ]] || printf '127.0.0.1 localhost\n::1 localhost\n' >"$rootfs/etc/hosts"
+
+    mount -t proc proc "$rootfs/proc"
+    mount -t sysfs sysfs "$rootfs/sys"
+    mount --rbind /dev "$rootfs/dev"
+    mount --make-rslave "$rootfs/dev"
+    mount -t tmpfs -o mode=1777 tmpfs "$rootfs/tmp"
+    mount --bind "$cache" "$rootfs/var/cache/apt/archives"
+
+    echo "=== $release: the play command, until the game's window opens"
+    play_in_root "$cache_base/$release.play.log"
+    cat "$cache_base/$release.play.log" >>"$log"
+    echo "play command: exit status $play_status, window after ${play_seconds} s"
+
+    echo "=== $release: the test command"
+    set +e
+    in_root bash -c 'cd /root/zelmur && bash scripts/test.sh' 2>&1 | tee -a "$log"
+    test_status=${PIPESTATUS[0]}
+    set -e
+    times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s' "$log" | tail -n 1 || true)
+
+    verdict=PASS
+    [[ $play_status == 0 && $test_status == 0 ]] || verdict=FAIL
+    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | test command: %s (exit %s) | %d s in all\n' \
+        "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "${times:-no times}" \
+        "$test_status" "$((SECONDS - start))" >>"$results"
+    [[ $verdict == PASS ]]
+}
+
+# Each release runs in a process of its own, with its own clean-up.
+if [[ $1 == --release ]]; then
+    results=$3
+    run_release "$2"
+    exit
+fi
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+status=0
+for release in "$@"; do
+    bash "$0" --release "$release" "$results" || status=1
+done
+echo
+echo "=== fresh roots from $head"
+cat "$results"
+exit "$status"
