@@ -52,27 +52,6 @@ else
     fail "control: Description has a summary and a long description"
 fi
 
-# Depends comes from dpkg-shlibdeps: it must name the runtime libraries the
-# game links, and each package it names must be one this system knows.
-depends=$(dpkg-deb --field "$deb" Depends)
-read -r -a depended <<<"$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/:.*//' | xargs)"
-for lib in libsfml-graphics2.5 libsfml-window2.5 libsfml-audio2.5 libsfml-system2.5 libopenal1; do
-    if printf '%s\n' "${depended[@]}" | grep -qx "$lib"; then
-        pass "Depends names $lib"
-    else
-        fail "Depends names $lib (Depends: $depends)"
-    fi
-done
-unknown=()
-for pkg in "${depended[@]}"; do
-    dpkg-query -W "$pkg" >/dev/null 2>&1 || unknown+=("$pkg")
-done
-if [[ ${#depended[@]} -gt 0 && ${#unknown[@]} -eq 0 ]]; then
-    pass "every package in Depends is installed here"
-else
-    fail "every package in Depends is installed here (not: ${unknown[*]:-Depends is empty})"
-fi
-
 # The file list: exactly these files under /usr, all owned by root.
 expected=(usr/bin/zelmur usr/share/applications/zelmur.desktop
           usr/share/icons/hicolor/scalable/apps/zelmur.svg)
@@ -104,6 +83,43 @@ if dpkg-deb -x "$deb" "$root"; then
 else
     fail "dpkg-deb -x unpacks the package"
     finish
+fi
+
+# Depends comes from dpkg-shlibdeps: it must be exactly what dpkg-shlibdeps
+# finds that the packaged game needs on this system (the SFML modules' package
+# names carry their version, which differs between releases), it must name
+# the SFML modules and OpenAL, and each package it names must be one this
+# system knows.
+depends=$(dpkg-deb --field "$deb" Depends)
+mkdir -p "$scratch/shlibdeps/debian"
+printf 'Source: zelmur\n\nPackage: zelmur\nArchitecture: any\n' >"$scratch/shlibdeps/debian/control"
+needed=$(cd "$scratch/shlibdeps" && dpkg-shlibdeps -O "$root/usr/bin/zelmur" 2>"$scratch/shlibdeps.err")
+needed=${needed#shlibs:Depends=}
+# One dependency a line, sorted, for comparing.
+one_a_line() { tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v '^$' | sort; }
+if [[ -n $needed ]] && diff <(one_a_line <<<"$needed") <(one_a_line <<<"$depends") >"$scratch/depends.diff"; then
+    pass "Depends is what dpkg-shlibdeps finds the game needs here"
+else
+    fail "Depends is what dpkg-shlibdeps finds the game needs here (< needed, > Depends)"
+    cat "$scratch/depends.diff" "$scratch/shlibdeps.err" 2>/dev/null
+fi
+read -r -a depended <<<"$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/:.*//' | xargs)"
+for lib in 'libsfml-graphics[0-9.]+' 'libsfml-window[0-9.]+' 'libsfml-audio[0-9.]+' \
+           'libsfml-system[0-9.]+' 'libopenal1'; do
+    if printf '%s\n' "${depended[@]}" | grep -qxE "$lib"; then
+        pass "Depends names $lib"
+    else
+        fail "Depends names $lib (Depends: $depends)"
+    fi
+done
+unknown=()
+for pkg in "${depended[@]}"; do
+    dpkg-query -W "$pkg" >/dev/null 2>&1 || unknown+=("$pkg")
+done
+if [[ ${#depended[@]} -gt 0 && ${#unknown[@]} -eq 0 ]]; then
+    pass "every package in Depends is installed here"
+else
+    fail "every package in Depends is installed here (not: ${unknown[*]:-Depends is empty})"
 fi
 
 if file -b "$root/usr/bin/zelmur" | grep -q ', stripped'; then

@@ -61,7 +61,8 @@ for size in "${icon_sizes[@]}"; do
     fi
 done
 svg="$prefix/share/icons/hicolor/scalable/apps/zelmur.svg"
-if [[ $(file -b "$svg") == SVG* ]] && convert "$svg" png:- 2>/dev/null | identify - >/dev/null 2>&1; then
+# rsvg-convert is the renderer desktops draw SVG icons with.
+if [[ $(file -b "$svg") == SVG* ]] && rsvg-convert "$svg" 2>/dev/null | identify - >/dev/null 2>&1; then
     pass "scalable icon is an SVG that renders"
 else
     fail "scalable icon is an SVG that renders"
