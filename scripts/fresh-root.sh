@@ -13,9 +13,10 @@
 # Then it prints one line per release with the times, and fails if any failed.
 #
 # Downloaded .deb files are kept between runs, one cache per release
-# (ZELMUR_APT_CACHE, /var/cache/zelmur-fresh-root unless told); nothing that
-# was installed is. The roots are made under ZELMUR_ROOTS_DIR (/var/tmp unless
-# told) and removed afterwards, unless ZELMUR_KEEP_ROOT=1.
+# (ZELMUR_APT_CACHE, /var/cache/zelmur-fresh-root unless told), with each
+# release's log beside it; nothing that was installed is kept. The roots are
+# made under ZELMUR_ROOTS_DIR (/var/tmp unless told) and removed afterwards,
+# unless ZELMUR_KEEP_ROOT=1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache_base=${ZELMUR_APT_CACHE:-/var/cache/zelmur-fresh-root}

@@ -64,6 +64,11 @@ fi
 
 echo "Installing ${#missing[@]} Debian packages $why:"
 echo "  ${missing[*]}"
+if [[ ${#as_root[@]} -gt 0 ]] && ! sudo true; then
+    echo "sudo did not give root (see above), so nothing was installed: run this as" >&2
+    echo "root, or as a user who may use sudo." >&2
+    exit 1
+fi
 if ! "${as_root[@]}" apt-get update -qq; then
     echo "apt-get update failed: the package lists could not be read (see above)." >&2
     exit 1
