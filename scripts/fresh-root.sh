@@ -218,7 +218,9 @@ run_release() {
     [[ $verdict == PASS ]]
 }
 
-# Each release runs in a process of its own, with its own clean-up.
+# Each release runs in a process group of its own, with its own clean-up. An
+# interrupted run stops that whole group, whose clean-up then unmounts and
+# removes the root.
 if [[ $1 == --release ]]; then
     results=$3
     run_release "$2"
@@ -226,10 +228,22 @@ if [[ $1 == --release ]]; then
 fi
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+child=''
+stop_child() {
+    if [[ -n $child ]]; then
+        kill -TERM -- "-$child" 2>/dev/null || true
+        wait "$child" 2>/dev/null || true
+    fi
+}
+trap 'stop_child; rm -f "$results"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 status=0
 for release in "$@"; do
-    bash "$0" --release "$release" "$results" || status=1
+    setsid bash "$0" --release "$release" "$results" &
+    child=$!
+    wait "$child" || status=1
+    child=''
 done
 echo
 echo "=== fresh roots from $head"
