@@ -10,11 +10,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 declare -A spent=([install]=0 [build]=0 [tests]=0)
 # timed KIND COMMAND...: runs the command and adds its seconds to KIND.
 timed() {
-    local kind=$1 start=$SECONDS
+    local kind=$1 start=$SECONDS status=0
     shift
-    "$@"
+    "$@" || status=$?
     spent[$kind]=$((spent[$kind] + SECONDS - start))
+    return "$status"
 }
+# The times are told however the run ends.
+trap 'echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s"' EXIT
 
 timed install "$root/scripts/install-deps.sh" tests
 
@@ -30,5 +33,3 @@ echo "== full suite"
 # The play command builds into the same folder with the tests switched off.
 timed build "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
 timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
-
-echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s"

@@ -44,9 +44,24 @@ check "title: the score line's first stroke is white at (15, 10)" \
 check "title: the life line is red at (10, 45)" [ "$(region_max title 3 3 9 44 r)" -ge 200 ]
 check "title: the lower rim is a red segment below the centre" \
     [ "$(region_max title 1 12 400 481 r)" -ge 200 ]
-check "title: the title line is drawn round (320..480, 20..40)" \
-    [ "$(lit_share title)" -gt 0 -a "$(convert "$E2E_TMP/title.png" -crop 160x21+320+20 +repage \
-        -colorspace gray -format '%[fx:int(255*maxima)]' info:)" -gt 30 ]
+# The title takes a new random colour every frame, now and then a very dark
+# one, so it must show brightly in one of a few frames.
+title_bright() {
+    convert "$E2E_TMP/$1.png" -crop 160x21+320+20 +repage -colorspace gray \
+        -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+title_seen() {
+    local shot=title i
+    [ "$(lit_share title)" -gt 0 ] || return 1
+    for i in 1 2 3 4 5; do
+        [ "$(title_bright "$shot")" -gt 30 ] && return 0
+        sleep 0.15
+        shot=title-$i
+        shoot "$shot"
+    done
+    return 1
+}
+check "title: the title line is drawn round (320..480, 20..40)" title_seen
 check "title: inside the inner ring, above the title line, is dark" \
     [ "$(region_max title 40 15 380 268 r)" -lt 40 ]
 
