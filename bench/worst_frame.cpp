@@ -117,7 +117,7 @@ std::size_t drawOneCallPerLine(sf::RenderTarget& target, const DisplayList& list
         switch (run.kind) {
             case DisplayList::Kind::Lines:
                 for (std::size_t i = run.first; i + 1 < run.first + run.count; i += 2) {
-                    target.draw(&list.lineVertices()[i], 2, sf::Lines);
+                    target.draw(&list.lineVertices()[i], 2, sf::PrimitiveType::Lines);
                     ++calls;
                 }
                 break;

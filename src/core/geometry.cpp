@@ -20,20 +20,22 @@ double ringRadius(double inner, double outer, int ringCount, double ring) {
     return inner + step * ring;
 }
 
-SpokeDirection spokeDirection(double angle, double scaleX, double scaleY, double rotation) {
-    // The angle goes through single precision, as the tunnel always has.
-    const float t = static_cast<float>((rotation + angle) * kDegreesToRadians);
-    return {std::cos(t) * scaleX, std::sin(t) * scaleY};
+TunnelProjection projectionOf(const Game& game, double width, double height) {
+    return {game.scaleX, game.scaleY, game.rotation, width, height};
 }
 
-ScreenPoint alongSpoke(const SpokeDirection& direction, double radius, double width,
-                       double height) {
-    const double x = direction.across * (kStretch * radius) + width * 0.5;
-    const double y = direction.down * radius + height * 0.5;
+SpokeDirection directionOf(const TunnelProjection& p, double angle) {
+    // The angle goes through single precision, as the tunnel always has.
+    const float t = static_cast<float>((p.rotation + angle) * kDegreesToRadians);
+    return {std::cos(t) * p.scaleX, std::sin(t) * p.scaleY};
+}
+
+ScreenPoint placeAlong(const TunnelProjection& p, const SpokeDirection& direction, double radius) {
+    const double x = direction.across * (kStretch * radius) + p.width * 0.5;
+    const double y = direction.down * radius + p.height * 0.5;
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-ScreenPoint project(double radius, double angle, double scaleX, double scaleY, double rotation,
-                    double width, double height) {
-    return alongSpoke(spokeDirection(angle, scaleX, scaleY, rotation), radius, width, height);
+ScreenPoint project(const TunnelProjection& p, double radius, double angle) {
+    return placeAlong(p, directionOf(p, angle), radius);
 }

@@ -26,6 +26,19 @@ struct ScreenPoint {
 // Radius of ring `ring` (fractional for shots) between `inner` and `outer`.
 [[nodiscard]] double ringRadius(double inner, double outer, int ringCount, double ring);
 
+// How the tunnel lies on screen this frame: its shape factors, its turn and
+// the size of the window it is centred in. The rules steer with it (dragging)
+// and the picture draws with it.
+struct TunnelProjection {
+    double scaleX;
+    double scaleY;
+    double rotation;
+    double width;
+    double height;
+};
+
+[[nodiscard]] TunnelProjection projectionOf(const Game& game, double width, double height);
+
 // The screen direction of an angle of the tunnel: how far one pixel of
 // radius reaches across and down once stretched, scaled and turned.
 struct SpokeDirection {
@@ -33,16 +46,13 @@ struct SpokeDirection {
     double down;    // sin of the turned angle times the vertical scale
 };
 
-[[nodiscard]] SpokeDirection spokeDirection(double angle, double scaleX, double scaleY,
-                                            double rotation);
+[[nodiscard]] SpokeDirection directionOf(const TunnelProjection& projection, double angle);
 
-// The point at `radius` along a direction, the tunnel centred in a window of
-// the given size. Many points share one angle, so the sine and cosine are
-// taken once per direction.
-[[nodiscard]] ScreenPoint alongSpoke(const SpokeDirection& direction, double radius, double width,
-                                     double height);
+// The point at `radius` along a direction, the tunnel centred in the window.
+// Many points share one angle, so the sine and cosine are taken once per
+// direction.
+[[nodiscard]] ScreenPoint placeAlong(const TunnelProjection& projection,
+                                     const SpokeDirection& direction, double radius);
 
-// Screen position of a polar point (radius in pixels, angle in degrees) with
-// the tunnel centred in a window of the given size.
-[[nodiscard]] ScreenPoint project(double radius, double angle, double scaleX, double scaleY,
-                                  double rotation, double width, double height);
+// Screen position of a polar point (radius in pixels, angle in degrees).
+[[nodiscard]] ScreenPoint project(const TunnelProjection& projection, double radius, double angle);

@@ -66,8 +66,10 @@ void Game::movePointer(int x, int y, unsigned width, unsigned height) {
     const double step = laneStep(laneCount);
     int best = playerLane;
     double bestGap = std::numeric_limits<double>::infinity();
+    // Directions only: the tunnel centred on the origin.
+    const TunnelProjection tunnel = projectionOf(*this, 0.0, 0.0);
     for (int lane = 0; lane < laneCount; ++lane) {
-        const ScreenPoint rim = project(100.0, lane * step, scaleX, scaleY, rotation, 0.0, 0.0);
+        const ScreenPoint rim = project(tunnel, 100.0, lane * step);
         const double gap = angleBetween(pointer, screenAngle(rim.x, rim.y));
         if (gap < bestGap) {
             bestGap = gap;

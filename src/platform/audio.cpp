@@ -1,19 +1,30 @@
 #include "platform/audio.h"
 
-#include <AL/alc.h>
-
 #include <SFML/Audio.hpp>
+#include <SFML/Config.hpp>
+
+#if SFML_VERSION_MAJOR < 3
+#include <AL/alc.h>
+#endif
 
 struct Audio::Media {
     sf::SoundBuffer shotBuffer;
     sf::SoundBuffer catchBuffer;
     // The sounds come after the buffers they play, so they go first.
-    sf::Sound shotSound;
-    sf::Sound catchSound;
+    sf::Sound shotSound{shotBuffer};
+    sf::Sound catchSound{catchBuffer};
     sf::Music music;
 };
 
 namespace {
+
+#if SFML_VERSION_MAJOR >= 3
+
+bool outputDeviceAvailable() { return true; }
+
+void setLooping(sf::Music& music) { music.setLooping(true); }
+
+#else
 
 // Asked once at start-up: can OpenAL open the default output device?
 bool outputDeviceAvailable() {
@@ -22,6 +33,10 @@ bool outputDeviceAvailable() {
     alcCloseDevice(device);
     return true;
 }
+
+void setLooping(sf::Music& music) { music.setLoop(true); }
+
+#endif
 
 }  // namespace
 
@@ -35,14 +50,14 @@ void Audio::reload() {
     if (!media_) return;
     Media& m = *media_;
     // A missing or broken file leaves that sound silent; SFML says why on stderr.
-    m.shotBuffer.loadFromFile("./shot.ogg");
-    m.catchBuffer.loadFromFile("./get.ogg");
+    static_cast<void>(m.shotBuffer.loadFromFile("./shot.ogg"));
+    static_cast<void>(m.catchBuffer.loadFromFile("./get.ogg"));
     m.shotSound.setBuffer(m.shotBuffer);
     m.catchSound.setBuffer(m.catchBuffer);
     m.shotSound.setVolume(50);
     m.catchSound.setVolume(50);
-    m.music.openFromFile("./music.ogg");
-    m.music.setLoop(true);
+    static_cast<void>(m.music.openFromFile("./music.ogg"));
+    setLooping(m.music);
 }
 
 void Audio::startMusic() {

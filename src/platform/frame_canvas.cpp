@@ -1,5 +1,6 @@
 #include "platform/frame_canvas.h"
 
+#include <SFML/Config.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
 #include "view/circle_outline.h"
@@ -27,14 +28,14 @@ std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
     for (const DisplayList::Run& run : list.runs()) {
         switch (run.kind) {
             case DisplayList::Kind::Lines:
-                target.draw(&list.lineVertices()[run.first], run.count, sf::Lines);
+                target.draw(&list.lineVertices()[run.first], run.count, sf::PrimitiveType::Lines);
                 break;
             case DisplayList::Kind::Circle:
                 scratch.clear();
                 for (std::size_t i = run.first; i < run.first + run.count; ++i) {
                     appendCircleOutline(scratch, list.circles()[i]);
                 }
-                target.draw(scratch.data(), scratch.size(), sf::Triangles);
+                target.draw(scratch.data(), scratch.size(), sf::PrimitiveType::Triangles);
                 break;
             case DisplayList::Kind::Rect: {
                 const RectItem& item = list.rects()[run.first];
@@ -61,7 +62,11 @@ std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list) {
 bool FrameCanvas::resize(unsigned width, unsigned height) {
     textureHoldsLastFrame_ = false;
     if (width == 0 || height == 0) return false;  // a minimised window keeps its picture
+#if SFML_VERSION_MAJOR >= 3
+    return texture_.resize({width, height});
+#else
     return texture_.create(width, height);
+#endif
 }
 
 void FrameCanvas::present(const DisplayList& list, sf::RenderWindow& window) {

@@ -18,7 +18,7 @@ void GameSession::run(const std::function<void(Game&)>& prepare,
     if (prepare) prepare(game_);
     audio_.startMusic();
 
-    while (handleEvents(window_, game_, canvas_)) {
+    while (events_.handleEvents(window_, game_, canvas_)) {
         if (beforeFrame) beforeFrame(game_);
         const FrameEvents events = game_.update();
         audio_.play(events.cues);

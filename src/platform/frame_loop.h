@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "platform/audio.h"
+#include "platform/event_dispatch.h"
 #include "platform/frame_canvas.h"
 
 // Opens the window and the sounds, gives the game its start values, starts
@@ -21,5 +22,6 @@ private:
     Audio audio_;  // before the window, so the sounds outlive it
     sf::RenderWindow window_;
     FrameCanvas canvas_;
+    EventDispatch events_;
     DisplayList frame_;
 };

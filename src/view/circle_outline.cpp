@@ -19,8 +19,8 @@ void appendCircleOutline(std::vector<sf::Vertex>& triangles, const CircleItem& c
     const auto corner = [&](int index, float radius) {
         // Point 0 is at the top, as a circle shape numbers its points.
         const float angle = index * 2 * kPi / kCirclePoints - kPi / 2;
-        return sf::Vertex(centre + sf::Vector2f(std::cos(angle) * radius, std::sin(angle) * radius),
-                          circle.outline);
+        return sf::Vertex{centre + sf::Vector2f(std::cos(angle) * radius, std::sin(angle) * radius),
+                          circle.outline};
     };
     for (int i = 0; i < kCirclePoints; ++i) {
         const sf::Vertex in0 = corner(i, r), out0 = corner(i, outer);

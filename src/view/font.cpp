@@ -55,7 +55,7 @@ void drawGlyph(DisplayList& list, const sf::Color& color, const Glyph& glyph, lo
         const GlyphSegment& s = glyph.segments[i];
         const sf::Vector2f from(static_cast<float>(x + s.x1), static_cast<float>(y + s.y1));
         const sf::Vector2f to(static_cast<float>(x + s.x2), static_cast<float>(y + s.y2));
-        list.addLine(sf::Vertex(from, color), sf::Vertex(to, color));
+        list.addLine(sf::Vertex{from, color}, sf::Vertex{to, color});
     }
 }
 

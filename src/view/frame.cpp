@@ -1,5 +1,7 @@
 #include "view/frame.h"
 
+#include <cstdint>
+
 #include "view/font.h"
 #include "view/hud.h"
 #include "view/polar.h"
@@ -20,7 +22,7 @@ void drawTitle(unsigned width, unsigned height, DisplayList& list) {
 void composeFrame(const Game& game, unsigned width, unsigned height, DisplayList& list) {
     list.clear();
     // The veil over the last picture: opaque erases it, translucent leaves trails.
-    const auto alpha = static_cast<sf::Uint8>(game.fadeAlpha & 0xFF);
+    const auto alpha = static_cast<std::uint8_t>(game.fadeAlpha & 0xFF);
     list.addRect({{static_cast<float>(width), static_cast<float>(height)}, {0, 0, 0, alpha}});
 
     const TunnelProjection projection = projectionOf(game, width, height);

@@ -1,6 +1,7 @@
 #include "view/hud.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,8 +33,8 @@ sf::Color randomTextColor() {
     const int r1 = std::rand();
     const int r2 = std::rand();
     const int r3 = std::rand();
-    return sf::Color(static_cast<sf::Uint8>(r3 % 255), static_cast<sf::Uint8>(r2 % 255),
-                     static_cast<sf::Uint8>(r1 % 255), 255);
+    return sf::Color(static_cast<std::uint8_t>(r3 % 255), static_cast<std::uint8_t>(r2 % 255),
+                     static_cast<std::uint8_t>(r1 % 255), 255);
 }
 
 std::uint32_t centredStart(unsigned extent, std::uint32_t cells) {

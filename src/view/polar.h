@@ -14,25 +14,10 @@ struct PolarVertex {
     sf::Color color;
 };
 
-// How the tunnel lies on screen this frame: its shape factors, its turn and
-// the size of the window it is centred in.
-struct TunnelProjection {
-    double scaleX;
-    double scaleY;
-    double rotation;
-    double width;
-    double height;
-};
-
-[[nodiscard]] TunnelProjection projectionOf(const Game& game, unsigned width, unsigned height);
-
+// The picture's point for a tunnel point.
+[[nodiscard]] sf::Vector2f toVector(ScreenPoint point);
 [[nodiscard]] sf::Vector2f projectPolar(const TunnelProjection& projection, double radius,
                                         double angle);
-
-// The screen direction of a tunnel angle, for placing many points on it.
-[[nodiscard]] SpokeDirection directionOf(const TunnelProjection& projection, double angle);
-[[nodiscard]] sf::Vector2f placeAlong(const TunnelProjection& projection,
-                                      const SpokeDirection& direction, double radius);
 
 // A polar point whose screen direction is already known.
 struct DirectedVertex {

@@ -1,6 +1,7 @@
 #include "view/tunnel_view.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/geometry.h"
@@ -10,10 +11,10 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // The scheme's colour: the low byte of each channel the levels chose.
-sf::Color tunnelColor(const Game& game, sf::Uint8 alpha) {
-    return {static_cast<sf::Uint8>(game.tunnelRed & 0xFF),
-            static_cast<sf::Uint8>(game.tunnelGreen & 0xFF),
-            static_cast<sf::Uint8>(game.tunnelBlue & 0xFF), alpha};
+sf::Color tunnelColor(const Game& game, std::uint8_t alpha) {
+    return {static_cast<std::uint8_t>(game.tunnelRed & 0xFF),
+            static_cast<std::uint8_t>(game.tunnelGreen & 0xFF),
+            static_cast<std::uint8_t>(game.tunnelBlue & 0xFF), alpha};
 }
 
 // The highlight is centred on the player's spoke, half a lane to either side
@@ -34,14 +35,14 @@ HighlightSides highlightSides(const Game& game, const TunnelProjection& projecti
 void drawHighlight(const Game& game, const TunnelProjection& projection,
                    const HighlightSides& sides, PolarVertex p, PolarVertex q, double ring,
                    DisplayList& list) {
-    const auto alpha = static_cast<sf::Uint8>(ring / game.ringCount * 255);
+    const auto alpha = static_cast<std::uint8_t>(ring / game.ringCount * 255);
     p.color = q.color = sf::Color(255, 255, 255, alpha);
     const SpokeDirection& left = sides.left;
     const SpokeDirection& right = sides.right;
     drawPolarLine(list, {p, left}, {q, right}, projection);
     if (ring != game.ringCount) return;
 
-    const auto flicker = static_cast<sf::Uint8>(pulseCosine(game.pulsePhase) * 80 + 128);
+    const auto flicker = static_cast<std::uint8_t>(pulseCosine(game.pulsePhase) * 80 + 128);
     for (int line = 0; line < 3; ++line) {
         p.radius += std::rand() % 10 - 5;
         q.radius += std::rand() % 10 - 5;
@@ -120,7 +121,7 @@ void drawCannon(const Game& game, const TunnelProjection& projection, DisplayLis
 void drawShots(const Game& game, const TunnelProjection& projection, DisplayList& list) {
     constexpr float kRadius = 5.f;
     const double step = laneStep(game.laneCount);
-    const auto red = static_cast<sf::Uint8>(pulseCosine(game.pulsePhase) * 30 + 220);
+    const auto red = static_cast<std::uint8_t>(pulseCosine(game.pulsePhase) * 30 + 220);
     for (const Shot& shot : game.shots) {
         // A shot runs along its own spoke, at the ring radius of its depth.
         const double radius =

@@ -115,8 +115,8 @@ void steerToNearestShot(Game& game) {
 void pointerOnLane(const Game& game, int lane, unsigned width, unsigned height, int& x, int& y) {
     // The offset from the centre, as the rules see a spoke; the centre is
     // added in double so that a wide window loses no precision.
-    const ScreenPoint p = project(1000.0, lane * laneStep(game.laneCount), game.scaleX, game.scaleY,
-                                  game.rotation, 0.0, 0.0);
+    const ScreenPoint p =
+        project(projectionOf(game, 0.0, 0.0), 1000.0, lane * laneStep(game.laneCount));
     x = static_cast<int>(std::lround(width * 0.5 + p.x));
     y = static_cast<int>(std::lround(height * 0.5 + p.y));
 }

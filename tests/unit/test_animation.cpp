@@ -107,7 +107,8 @@ class Projection : public ::testing::TestWithParam<ProjectionCase> {};
 
 TEST_P(Projection, LandsOnScreen) {
     const ProjectionCase& c = GetParam();
-    const ScreenPoint p = project(c.radius, c.angle, c.scaleX, c.scaleY, c.rotation, 800, 600);
+    const ScreenPoint p =
+        project(TunnelProjection{c.scaleX, c.scaleY, c.rotation, 800, 600}, c.radius, c.angle);
     EXPECT_NEAR(p.x, c.x, c.tolerance);
     EXPECT_NEAR(p.y, c.y, c.tolerance);
 }

@@ -8,11 +8,11 @@
 TEST(DisplayList, ConsecutiveItemsOfAKindShareARun) {
     DisplayList list;
     list.addRect({{800, 600}, sf::Color::Black});
-    list.addLine(sf::Vertex({0, 0}), sf::Vertex({1, 1}));
-    list.addLine(sf::Vertex({2, 2}), sf::Vertex({3, 3}));
+    list.addLine(sf::Vertex{{0, 0}}, sf::Vertex{{1, 1}});
+    list.addLine(sf::Vertex{{2, 2}}, sf::Vertex{{3, 3}});
     list.addCircle({{10, 10}, 5, sf::Color::Red});
     list.addCircle({{20, 20}, 5, sf::Color::Red});
-    list.addLine(sf::Vertex({4, 4}), sf::Vertex({5, 5}));
+    list.addLine(sf::Vertex{{4, 4}}, sf::Vertex{{5, 5}});
 
     const auto& runs = list.runs();
     ASSERT_EQ(runs.size(), 4u);

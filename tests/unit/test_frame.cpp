@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "game_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(Frame, PlayFrameHasNoTitleAndDrawsShots) {
 
 struct FadeCase {
     int fadeAlpha;
-    sf::Uint8 alpha;
+    std::uint8_t alpha;
 };
 
 class Fade : public Frame, public ::testing::WithParamInterface<FadeCase> {};
@@ -95,7 +96,7 @@ TEST_F(Frame, RandomNumbersOfAFrameInOrder) {
     EXPECT_EQ(std::rand(), draws[total]);
 
     // The first wedge's spoke and inner segment take draws 0 to 11.
-    const auto low = [&](int i) { return static_cast<sf::Uint8>(draws[i] & 0xFF); };
+    const auto low = [&](int i) { return static_cast<std::uint8_t>(draws[i] & 0xFF); };
     EXPECT_EQ(list.lineVertices()[0].color, sf::Color(low(0), low(1), low(2), 32));
     EXPECT_EQ(list.lineVertices()[1].color, sf::Color(low(3), low(4), low(5), 255));
     EXPECT_EQ(list.lineVertices()[2].color, sf::Color(low(6), low(7), low(8), 255));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/geometry.h"
@@ -85,7 +86,7 @@ TEST_F(TunnelView, RandomColoursDrawnInOrder) {
     for (int& d : draws) d = std::rand();
     std::srand(55);
     const DisplayList list = drawTunnelOnly();
-    const auto colorOf = [&](int first, sf::Uint8 alpha) {
+    const auto colorOf = [&](int first, std::uint8_t alpha) {
         return sf::Color(draws[first] & 0xFF, draws[first + 1] & 0xFF, draws[first + 2] & 0xFF, alpha);
     };
     EXPECT_EQ(lineStart(list, 0).color, colorOf(0, 32));   // spoke, inner end
@@ -121,8 +122,8 @@ TEST_F(TunnelView, HighlightIsCentredOnThePlayersSpoke) {
 
 struct PulseCase {
     int pulsePhase;
-    sf::Uint8 flickerAlpha;
-    sf::Uint8 shotRed;
+    std::uint8_t flickerAlpha;
+    std::uint8_t shotRed;
 };
 
 class Pulse : public TunnelView, public ::testing::WithParamInterface<PulseCase> {};
