@@ -20,7 +20,9 @@ namespace {
 
 #if SFML_VERSION_MAJOR >= 3
 
-bool outputDeviceAvailable() { return true; }
+// Asked once at start-up: is there a default output device? Without one,
+// every sound SFML 3 makes reports that its engine is missing, shot after shot.
+bool outputDeviceAvailable() { return sf::PlaybackDevice::getDefaultDevice().has_value(); }
 
 void setLooping(sf::Music& music) { music.setLooping(true); }
 
