@@ -54,12 +54,19 @@ head=$(git -C "$root" rev-parse HEAD)
 
 # --- One release --------------------------------------------------------------
 
-# Lines of the form "deb URI SUITE main" for a release's sources.
+# Debian's stable releases; any other (testing, unstable) is a moving target.
+is_stable() { [[ $1 == bookworm || $1 == trixie ]]; }
+
+# Lines of the form "deb URI SUITE main" for a release's sources: a stable
+# release with its updates and security suites, any other alone.
 sources_for() {
     local release=$1
     echo "deb $mirror $release main"
-    echo "deb $mirror $release-updates main"
-    [[ -n $security ]] && echo "deb $security $release-security main"
+    if is_stable "$release"; then
+        echo "deb $mirror $release-updates main"
+        [[ -n $security ]] && echo "deb $security $release-security main"
+    fi
+    return 0
 }
 
 # The processes running inside the root: their root directory is the root.
@@ -156,6 +163,19 @@ play_in_root() {
     wait "$xvfb" 2>/dev/null || true
 }
 
+# A release whose archive fails us: a failure on a stable release, said
+# loudly and passed over on any other.
+archive_problem() {
+    local release=$1 what=$2
+    if is_stable "$release"; then
+        echo "$release: FAIL  $what" >>"$results"
+        return 1
+    fi
+    echo "$release: ARCHIVE PROBLEM, NOT TESTED  $what" >>"$results"
+    echo "!!! $release: the archive failed, not the game: $what" >&2
+    return 0
+}
+
 # Makes, uses and removes one root. Prints its result line to $results.
 run_release() {
     local release=$1 cache="$cache_base/$1" start=$SECONDS t
@@ -169,20 +189,23 @@ run_release() {
     : >"$log"
 
     echo "=== $release: bootstrapping a fresh root in $rootfs"
-    local -a sources
+    local -a sources options=()
     mapfile -t sources < <(sources_for "$release")
+    # Testing's release files may be served past their validity date here;
+    # this root alone accepts them.
+    is_stable "$release" || options+=(--aptopt='Acquire::Check-Valid-Until "false"')
     t=$SECONDS
     # The bootstrap's own packages come from and go back to the cache; the
     # root is left with an empty cache, as a new machine has.
-    if ! mmdebstrap --variant=apt --mode=root --quiet \
+    if ! mmdebstrap --variant=apt --mode=root --quiet "${options[@]}" \
             --skip=download/empty --skip=essential/unlink \
             --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
             --setup-hook="sync-in '$cache' /var/cache/apt/archives/" \
             --customize-hook="sync-out /var/cache/apt/archives '$cache'" \
             "$release" "$rootfs" "${sources[@]}" >>"$log" 2>&1; then
         tail -n 20 "$log"
-        echo "$release: FAIL  the root could not be bootstrapped (log: $log)" >>"$results"
-        return 1
+        archive_problem "$release" "the root could not be bootstrapped (log: $log)"
+        return
     fi
     bootstrap=$((SECONDS - t))
 
@@ -211,7 +234,15 @@ run_release() {
     times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s' "$log" | tail -n 1 || true)
 
     verdict=PASS
-    [[ $play_status == 0 && $test_status == 0 ]] || verdict=FAIL
+    if [[ $play_status != 0 || $test_status != 0 ]]; then
+        # An install that apt could not carry out is the archive's fault on a
+        # moving release; a build or a test that fails is ours.
+        if grep -qE '^apt-get (update|install) failed' "$log"; then
+            archive_problem "$release" "packages could not be installed (log: $log)"
+            return
+        fi
+        verdict=FAIL
+    fi
     printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | test command: %s (exit %s) | %d s in all\n' \
         "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "${times:-no times}" \
         "$test_status" "$((SECONDS - start))" >>"$results"

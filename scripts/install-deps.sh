@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that one job needs, and only those missing:
-#   install-deps.sh game    the compiler, CMake and the SFML and OpenAL
-#                           development files: enough to build and play
+#   install-deps.sh game    the compiler, CMake and SFML's development files
+#                           (with OpenAL's where SFML 2 plays through it):
+#                           enough to build and play
 #   install-deps.sh tests   the game's packages and every tool a test calls
 #   install-deps.sh roots   the host tools of scripts/fresh-root.sh
 # Every package is named here: recommendations are never installed, so
@@ -11,10 +12,10 @@ set -euo pipefail
 
 game=(
     build-essential cmake pkg-config  # compiler, build system
-    libsfml-dev libopenal-dev         # window, picture, sound; the output device probe
+    libsfml-dev                       # window, picture, sound
 )
+game_sfml2=(libopenal-dev)            # SFML 2 plays through OpenAL, which the game asks for a device
 tests=(
-    "${game[@]}"
     libgtest-dev libbenchmark-dev     # unit tests, the benchmark
     clang libclang-rt-dev             # the fuzzer (libFuzzer with the sanitizers)
     xvfb xauth                        # virtual X server; xvfb-run needs xauth for its cookie
@@ -30,51 +31,91 @@ roots=(
 )
 
 case ${1:-} in
-    game) packages=("${game[@]}") why="to build and play the game" ;;
-    tests) packages=("${tests[@]}") why="to build the game and run its tests" ;;
-    roots) packages=("${roots[@]}") why="to make and use fresh Debian roots" ;;
+    game) why="to build and play the game" ;;
+    tests) why="to build the game and run its tests" ;;
+    roots) why="to make and use fresh Debian roots" ;;
     *)
         echo "usage: install-deps.sh game|tests|roots" >&2
         exit 2
         ;;
 esac
+job=$1
+
+installed() {
+    local status
+    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null || true)
+    [[ "$status" == ii* ]]
+}
+
+# Stops with the list of what is missing and why nothing was installed.
+give_up() {
+    echo "These Debian packages are needed $why: ${missing[*]}" >&2
+    echo "$1" >&2
+    exit 1
+}
+
+# Root for apt-get: this user, or sudo once it has proven it gives root.
+as_root=()
+root_checked=0
+need_root() {
+    ((root_checked)) && return 0
+    command -v apt-get >/dev/null || give_up "This system has no apt-get to install them with."
+    if [[ $(id -u) -ne 0 ]]; then
+        command -v sudo >/dev/null || give_up "Installing them needs root: run this as root, or install sudo."
+        sudo true || give_up "sudo did not give root (see above), so nothing was installed."
+        as_root=(sudo)
+    fi
+    root_checked=1
+}
+
+lists_read=0
+read_lists() {
+    ((lists_read)) && return 0
+    need_root
+    "${as_root[@]}" apt-get update -qq ||
+        give_up "apt-get update failed: the package lists could not be read (see above)."
+    lists_read=1
+}
+
+# Sets major to the major version of SFML here: the installed one, or the one
+# apt would install.
+find_sfml_major() {
+    local version
+    version=$(dpkg-query -W -f='${Version}' libsfml-dev 2>/dev/null || true)
+    if [[ -z $version ]]; then
+        read_lists
+        version=$(apt-cache policy libsfml-dev | awk '$1 == "Candidate:" { print $2 }')
+    fi
+    version=${version#*:}
+    [[ $version =~ ^[0-9]+ ]] || give_up "This release has no libsfml-dev package to build the game with."
+    major=${BASH_REMATCH[0]}
+}
 
 missing=()
-for pkg in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == ii* ]] || missing+=("$pkg")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+collect_missing() {
+    local pkg
+    missing=()
+    for pkg in "$@"; do installed "$pkg" || missing+=("$pkg"); done
+}
 
-if ! command -v apt-get >/dev/null; then
-    echo "These Debian packages are needed $why, but this system has no apt-get:" >&2
-    echo "  ${missing[*]}" >&2
-    exit 1
-fi
-if [[ $(id -u) -eq 0 ]]; then
-    as_root=()
-elif command -v sudo >/dev/null; then
-    as_root=(sudo)
-else
-    echo "These Debian packages are needed $why, and installing them needs root" >&2
-    echo "(run this as root, or install sudo):" >&2
-    echo "  ${missing[*]}" >&2
-    exit 1
-fi
+case $job in
+    roots) packages=("${roots[@]}") ;;
+    *)
+        packages=("${game[@]}")
+        [[ $job == tests ]] && packages+=("${tests[@]}")
+        collect_missing "${packages[@]}" "${game_sfml2[@]}"
+        # Nothing missing, whichever SFML this is: no need to ask apt.
+        [[ ${#missing[@]} -eq 0 ]] && exit 0
+        find_sfml_major
+        ((major >= 3)) || packages+=("${game_sfml2[@]}")
+        ;;
+esac
+collect_missing "${packages[@]}"
+[[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing ${#missing[@]} Debian packages $why:"
 echo "  ${missing[*]}"
-if [[ ${#as_root[@]} -gt 0 ]] && ! sudo true; then
-    echo "sudo did not give root (see above), so nothing was installed: run this as" >&2
-    echo "root, or as a user who may use sudo." >&2
-    exit 1
-fi
-if ! "${as_root[@]}" apt-get update -qq; then
-    echo "apt-get update failed: the package lists could not be read (see above)." >&2
-    exit 1
-fi
-if ! "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}" >/dev/null; then
-    echo "apt-get install failed (see above); nothing was built." >&2
-    exit 1
-fi
+read_lists
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null ||
+    give_up "apt-get install failed (see above); nothing was built."
