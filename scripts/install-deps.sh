@@ -15,6 +15,9 @@ game=(
     libsfml-dev                       # window, picture, sound
 )
 game_sfml2=(libopenal-dev)            # SFML 2 plays through OpenAL, which the game asks for a device
+tests_sfml3=(                         # SFML 3 plays through PulseAudio or ALSA, not OpenAL:
+    pulseaudio pulseaudio-utils libpulse0  # a private server with a null sink, recorded with parec
+)
 tests=(
     libgtest-dev libbenchmark-dev     # unit tests, the benchmark
     clang libclang-rt-dev             # the fuzzer (libFuzzer with the sanitizers)
@@ -101,13 +104,14 @@ collect_missing() {
 case $job in
     roots) packages=("${roots[@]}") ;;
     *)
-        packages=("${game[@]}")
-        [[ $job == tests ]] && packages+=("${tests[@]}")
-        collect_missing "${packages[@]}" "${game_sfml2[@]}"
-        # Nothing missing, whichever SFML this is: no need to ask apt.
-        [[ ${#missing[@]} -eq 0 ]] && exit 0
+        # Reads the package lists first if SFML is not installed yet.
         find_sfml_major
+        packages=("${game[@]}")
         ((major >= 3)) || packages+=("${game_sfml2[@]}")
+        if [[ $job == tests ]]; then
+            packages+=("${tests[@]}")
+            ((major < 3)) || packages+=("${tests_sfml3[@]}")
+        fi
         ;;
 esac
 collect_missing "${packages[@]}"

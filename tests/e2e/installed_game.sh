@@ -6,7 +6,15 @@ game=$(realpath "$1")
 build=$(dirname "$game")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+
+# The game's sound goes to a real output that discards it (audio_sink.sh).
+source "$(dirname "$0")/audio_sink.sh"
+SINK_TMP=$scratch
+track_pid() { :; }
+untrack_pid() { :; }
+stop_pid() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
+trap 'sink_stop; rm -rf "$scratch"' EXIT
+sink_silent_env || { echo "no audio output for the game"; exit 1; }
 
 passed=0
 failed=0
@@ -24,8 +32,8 @@ icon_sizes=(48 64 128 256)
 # Starts the game under a virtual X server from folder $1 with the command in
 # the rest of the arguments, waits for its window, presses Escape and returns
 # the game's exit status. The game's stderr goes to $scratch/game.err.
-# OpenAL's silent output device lets the game really load its sounds, so a
-# sound it cannot find shows up on stderr.
+# A silent output device lets the game really load its sounds, so a sound
+# it cannot find shows up on stderr.
 run_and_quit() {
     local dir=$1
     shift
@@ -63,6 +71,6 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 EOF
-    ALSOFT_DRIVERS=null timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env "${SILENT_ENV[@]}" timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
         bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
 }

@@ -14,6 +14,7 @@ set -o pipefail
 export LC_ALL=C
 
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$E2E_DIR/audio_sink.sh"
 E2E_REPO=$(cd "$E2E_DIR/../.." && pwd)
 E2E_SOUNDS=(shot.ogg get.ogg music.ogg)
 E2E_TITLE='Zelmur!'
@@ -74,7 +75,9 @@ e2e_setup() {
     ZELMUR="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 
     local tool
-    for tool in Xvfb xdotool xwininfo xprop sox od timeout "${E2E_TOOLS[@]:-}"; do
+    local sink_tools=()
+    sink_uses_pulse && sink_tools=(pulseaudio parec pactl)
+    for tool in Xvfb xdotool xwininfo xprop sox od timeout "${sink_tools[@]}" "${E2E_TOOLS[@]:-}"; do
         [ -z "$tool" ] && continue
         command -v "$tool" >/dev/null || e2e_abort "required tool missing: $tool"
     done
@@ -84,6 +87,7 @@ e2e_setup() {
     done
 
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/zelmur-e2e.XXXXXX") || e2e_abort "mktemp failed"
+    SINK_TMP=$E2E_TMP
     E2E_PIDFILE="$E2E_TMP/pids"
     : >"$E2E_PIDFILE"
     trap e2e_cleanup EXIT
@@ -127,6 +131,7 @@ stop_pid() {
 e2e_cleanup() {
     {
         stop_pid "$GAME_PID"
+        sink_stop
         stop_pid "$WM_PID"
         stop_pid "$XVFB_PID"
         kill -KILL "${E2E_WATCHDOG:-}" 2>/dev/null
@@ -180,13 +185,6 @@ new_run_dir() {
     mkdir -p "$dir"
     for sound in "${E2E_SOUNDS[@]}"; do cp "$E2E_REPO/assets/$sound" "$dir/"; done
     echo "$dir"
-}
-
-# wave_conf DIR: an OpenAL Soft configuration whose only output is the wave
-# writer, capturing everything the game plays into DIR/out.wav.
-wave_conf() {
-    printf '[general]\ndrivers = wave\n[wave]\nfile = %s/out.wav\n' "$1" >"$1/alsoft.conf"
-    echo "$1/alsoft.conf"
 }
 
 # seeded_bytes SEED COUNT: the same COUNT pseudo-random bytes for the same SEED.
@@ -243,8 +241,8 @@ float_cmp() {
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # game_start DIR [VAR=value...]: starts the game in DIR with extra environment.
-# OpenAL Soft variables from the caller's environment are left out, so that
-# each run uses only the audio configuration it names.
+# Audio variables from the caller's environment are left out, so that each
+# run uses only the audio output it names (audio_sink.sh).
 game_start() {
     GAME_DIR=$1
     shift
@@ -253,8 +251,8 @@ game_start() {
     GAME_START_NS=$(date +%s%N)
     (
         cd "$GAME_DIR" || exit 127
-        exec env -u ALSOFT_CONF -u ALSOFT_DRIVERS -u ALSOFT_LOGLEVEL -u ALSOFT_LOGFILE \
-            "$@" "$ZELMUR" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
+        for variable in "${SINK_VARIABLES[@]}"; do unset "$variable"; done
+        exec env "$@" "$ZELMUR" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
     ) &
     GAME_PID=$!
     track_pid "$GAME_PID"
@@ -380,11 +378,19 @@ check_clean_end() {
     [ -z "$crashes" ] || problems+=("crash message on stderr: $crashes")
     [ -z "$(find "$GAME_DIR" -maxdepth 1 -name 'core*')" ] || problems+=("core dump left")
     [ ! -s "$GAME_DIR/stdout" ] || problems+=("printed on stdout: $(head -c 200 "$GAME_DIR/stdout")")
-    if [ -n "$wave" ] && ! wav_finalised "$wave"; then
-        problems+=("audio device not closed (wave header not completed)")
+    # The capture is complete once its recording ends. Only OpenAL's wave
+    # writer tells whether the game closed its device: it completes the
+    # header then.
+    if [ -n "$wave" ]; then
+        sink_capture_done
+        if ! sink_uses_pulse && ! wav_finalised "$wave"; then
+            problems+=("audio device not closed (wave header not completed)")
+        fi
     fi
     if [ ${#problems[@]} -eq 0 ]; then
-        pass "$label: clean end (status 0${wave:+, audio device closed})"
+        local closed=''
+        [ -n "$wave" ] && ! sink_uses_pulse && closed=', audio device closed'
+        pass "$label: clean end (status 0$closed)"
     else
         local joined
         joined=$(printf '%s; ' "${problems[@]}")

@@ -19,11 +19,11 @@ SILENT=0.001
 # capture NAME SECONDS [empty-music]: a title-screen run of about SECONDS,
 # quit with Escape; sets $dir to the run's folder (capture in $dir/out.wav).
 capture() {
-    local name=$1 seconds=$2 conf
+    local name=$1 seconds=$2
     dir=$(new_run_dir "$name")
     [ "${3:-}" = empty-music ] && : >"$dir/music.ogg"
-    conf=$(wave_conf "$dir")
-    game_start "$dir" ALSOFT_CONF="$conf"
+    sink_capture_env "$dir" || e2e_abort "no audio capture"
+    game_start "$dir" "${CAPTURE_ENV[@]}"
     if ! game_wait_window 15; then
         game_why_no_window
         fail "$name: $GAME_WHY"
@@ -60,8 +60,8 @@ fi
 # --- Effects: the first shot of a game is heard ---------------------------
 dir=$(new_run_dir effects)
 : >"$dir/music.ogg"
-conf=$(wave_conf "$dir")
-game_start "$dir" ALSOFT_CONF="$conf"
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+game_start "$dir" "${CAPTURE_ENV[@]}"
 if game_wait_window 15; then
     game_keys space
     started=$(now_ms)
@@ -95,8 +95,8 @@ if ! sox -n -r 44100 -c 1 "$dir/music.ogg" synth 1 sine 440 vol 0.5 2>"$dir/sox.
     fail "loop: sox could not write an Ogg Vorbis tone: $(head -c 200 "$dir/sox.log")"
     e2e_finish
 fi
-conf=$(wave_conf "$dir")
-game_start "$dir" ALSOFT_CONF="$conf"
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+game_start "$dir" "${CAPTURE_ENV[@]}"
 if game_wait_window 15; then
     # The music starts right after the window shows; the capture began earlier,
     # when the audio device opened. Listen from 1.5 s to 2.5 s after that.

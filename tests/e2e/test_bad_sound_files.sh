@@ -59,9 +59,9 @@ for entry in "${CASES[@]}"; do
         seed=$((seed + 1))
         [ "${change%%:*}" = music.ogg ] && music_intact=no
     done
-    conf=$(wave_conf "$dir")
+    sink_capture_env "$dir" || e2e_abort "no audio capture"
 
-    game_start "$dir" ALSOFT_CONF="$conf"
+    game_start "$dir" "${CAPTURE_ENV[@]}"
     if ! game_wait_window 15; then
         game_why_no_window
         fail "$name: $GAME_WHY"

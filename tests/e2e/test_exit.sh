@@ -50,8 +50,8 @@ run_case() {
     label="$how: $start, quit after ${delay} s"
     local dir conf
     dir=$(new_run_dir "run-$how-$start-$delay")
-    conf=$(wave_conf "$dir")
-    game_start "$dir" ALSOFT_CONF="$conf"
+    sink_capture_env "$dir" || e2e_abort "no audio capture"
+    game_start "$dir" "${CAPTURE_ENV[@]}"
     if ! game_wait_window 15; then
         game_why_no_window
         fail "$label: $GAME_WHY"

@@ -3,17 +3,16 @@
 # stderr, does not keep a core busy, loads no sound files and still quits
 # cleanly on Escape.
 #
-# "No device" is made by naming a backend that does not exist in
-# ALSOFT_DRIVERS, which replaces OpenAL Soft's list of backends, so opening
-# the default device fails. The first two runs prove that: the wave writer
-# configuration records a capture on its own, and records nothing once the
-# bogus backend is named.
+# "No device" is made by the output helpers (audio_sink.sh): on SFML 2 a
+# backend that does not exist replaces OpenAL Soft's list; on SFML 3 no
+# PulseAudio server is reachable and ALSA has no device. The first two runs
+# prove that: the capture records the game on its own, and records nothing
+# once the no-device setting is added.
 # Usage: bash test_no_audio_device.sh PATH-TO-ZELMUR
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 start_x
 
-NO_BACKEND=zelmur-no-such-backend
 STDERR_LIMIT=4096
 CPU_LIMIT=20   # per cent of one core
 
@@ -32,33 +31,30 @@ short_run() {
     check_clean_end "$name"
 }
 
-# --- The setting really leaves OpenAL without a device --------------------
-dir=$(new_run_dir probe-wave)
-conf=$(wave_conf "$dir")
-if short_run "probe, wave writer only" ALSOFT_CONF="$conf"; then
-    check "probe: the wave writer alone records a capture" [ -s "$dir/out.wav" ]
+# recorded FILE: the finished capture holds some sound.
+recorded() {
+    sink_capture_done
+    [ -e "$1" ] && float_cmp "$(wav_stat "$1" Length)" '>' 0
+}
+nothing_recorded() { ! recorded "$1"; }
+
+# --- The setting really leaves the game without a device ------------------
+dir=$(new_run_dir probe-capture)
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+if short_run "probe, capture only" "${CAPTURE_ENV[@]}"; then
+    check "probe: the capture alone records the game" recorded "$dir/out.wav"
 fi
 
 dir=$(new_run_dir probe-none)
-conf=$(wave_conf "$dir")
-if short_run "probe, wave writer and ALSOFT_DRIVERS=$NO_BACKEND" \
-    ALSOFT_CONF="$conf" ALSOFT_DRIVERS="$NO_BACKEND" ALSOFT_LOGLEVEL=2; then
-    check "probe: with the bogus backend named nothing is recorded (no device opened)" \
-        [ ! -e "$dir/out.wav" ]
-    grep -q 'No playback backend available' "$dir/stderr" &&
-        info "OpenAL Soft says: $(grep -m 1 'No playback backend available' "$dir/stderr")"
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+sink_no_device_env "$dir"
+if short_run "probe, capture and no device" "${CAPTURE_ENV[@]}" "${NO_DEVICE_ENV[@]}"; then
+    check "probe: with no device nothing is recorded" nothing_recorded "$dir/out.wav"
 fi
-
-# The environment of every run below: the bogus backend and an empty config
-# (so no other configuration file can name a backend either).
-no_device_env() {
-    : >"$dir/empty.conf"
-    NO_DEVICE_ENV=(ALSOFT_DRIVERS="$NO_BACKEND" ALSOFT_CONF="$dir/empty.conf")
-}
 
 # --- 10 s without a device: quiet, idle, clean end -------------------------
 dir=$(new_run_dir silent-10s)
-no_device_env
+sink_no_device_env "$dir"
 hz=$(getconf CLK_TCK)
 game_start "$dir" "${NO_DEVICE_ENV[@]}"
 t0=$(now_ms)
@@ -92,7 +88,7 @@ fi
 # "Failed to open sound file" on stderr.
 dir=$(new_run_dir no-loading)
 for sound in "${E2E_SOUNDS[@]}"; do : >"$dir/$sound"; done
-no_device_env
+sink_no_device_env "$dir"
 no_open_attempt() { ! grep -q 'Failed to open sound file' "$1"; }
 if short_run "no loading" "${NO_DEVICE_ENV[@]}"; then
     check "no loading: no attempt to open a sound file without a device" \

@@ -7,6 +7,7 @@ E2E_TOOLS=(import convert)
 e2e_setup "$@"
 SHOWCASE="$(dirname "$ZELMUR")/tests/zelmur_showcase"
 start_x
+sink_silent_env || e2e_abort "no audio output"
 
 # shoot NAME: a screenshot of the game window.
 shoot() {
@@ -35,7 +36,7 @@ red_span() {
 dir=$(new_run_dir picture)
 
 # --- Title screen ---------------------------------------------------------
-game_start "$dir" ALSOFT_DRIVERS=null
+game_start "$dir" "${SILENT_ENV[@]}"
 game_wait_window 10 || e2e_abort "no window"
 sleep 1
 shoot title
@@ -92,7 +93,7 @@ check "resized: the bottom-right corner is faded to black" \
 # --- A window narrower than the title line --------------------------------
 game_keys Escape && game_wait_exit 5
 check_clean_end "picture run"
-game_start "$dir" ALSOFT_DRIVERS=null
+game_start "$dir" "${SILENT_ENV[@]}"
 game_wait_window 10 || e2e_abort "no window for the narrow run"
 xdotool windowsize "$GAME_WIN" 300 200
 sleep 1.5
@@ -113,7 +114,7 @@ check_clean_end "narrow run"
 shoot_showcase() {
     local saved=$ZELMUR
     ZELMUR=$SHOWCASE
-    game_start "$dir" ALSOFT_DRIVERS=null SHOWCASE_LEVEL="$1"
+    game_start "$dir" "${SILENT_ENV[@]}" SHOWCASE_LEVEL="$1"
     ZELMUR=$saved
     game_wait_window 10 || e2e_abort "no showcase window"
     sleep 3

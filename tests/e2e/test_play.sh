@@ -7,6 +7,7 @@ source "$(dirname "$0")/lib.sh"
 E2E_TOOLS=(import convert)
 e2e_setup "$@"
 start_x
+sink_silent_env || e2e_abort "no audio output"
 
 shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
 
@@ -56,7 +57,7 @@ title_lit() {
 
 # --- Steering -------------------------------------------------------------
 dir=$(new_run_dir steer)
-game_start "$dir" ALSOFT_DRIVERS=null
+game_start "$dir" "${SILENT_ENV[@]}"
 game_wait_window 10 || e2e_abort "no window"
 sleep 0.5
 first=$(lane_now)
@@ -116,8 +117,8 @@ check_clean_end "steering run"
 # Silent music, so that whatever the capture holds comes from the effects.
 dir=$(new_run_dir fire)
 : >"$dir/music.ogg"
-conf=$(wave_conf "$dir")
-game_start "$dir" ALSOFT_CONF="$conf"
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+game_start "$dir" "${CAPTURE_ENV[@]}"
 game_wait_window 10 || e2e_abort "no window for the firing run"
 sleep 1.5
 game_keys space
@@ -133,8 +134,8 @@ check "the firing effect is heard once play has run 5 s" float_cmp "$play_peak" 
 
 # --- A game lost without input, and the music afterwards --------------------
 dir=$(new_run_dir gameover)
-conf=$(wave_conf "$dir")
-game_start "$dir" ALSOFT_CONF="$conf"
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+game_start "$dir" "${CAPTURE_ENV[@]}"
 game_wait_window 10 || e2e_abort "no window for the game-over run"
 game_keys space
 lost=''

@@ -10,8 +10,8 @@ e2e_setup "$@"
 start_x
 
 dir=$(new_run_dir window)
-conf=$(wave_conf "$dir")
-game_start "$dir" ALSOFT_CONF="$conf"
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+game_start "$dir" "${CAPTURE_ENV[@]}"
 if ! game_wait_window 15; then
     game_why_no_window
     e2e_abort "$GAME_WHY"
