@@ -17,6 +17,7 @@
 
 #include "core/game.h"
 #include "platform/frame_canvas.h"
+#include "platform/sfml_compat.h"
 #include "platform/window_setup.h"
 #include "view/frame.h"
 
@@ -169,7 +170,7 @@ Surfaces* surfaces(benchmark::State& state) {
         return nullptr;
     }
     auto made = std::make_unique<Surfaces>();
-    if (!made->texture.create(kWidth, kHeight)) {
+    if (!sizeRenderTexture(made->texture, kWidth, kHeight)) {
         state.SkipWithError("no off-screen render texture could be made");
         return nullptr;
     }
@@ -181,7 +182,7 @@ Surfaces* surfaces(benchmark::State& state) {
         made->canvas.resize(size.x, size.y);
     } else {
         made->window.reset();
-        if (!made->windowStandIn.create(kWidth, kHeight)) {
+        if (!sizeRenderTexture(made->windowStandIn, kWidth, kHeight)) {
             state.SkipWithError("neither a window nor its stand-in could be made");
             return nullptr;
         }
@@ -306,9 +307,7 @@ BENCHMARK(BM_CopyToWindow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // follows the drawing.
 void playOneFrame(Surfaces& s, Game& game, DisplayList& list) {
     if (s.window) {
-        sf::Event event;
-        while (s.window->pollEvent(event)) {
-        }
+        discardEvents(*s.window);
         FrameEvents events = game.update();
         benchmark::DoNotOptimize(events);
         const sf::Vector2u size = s.window->getSize();

@@ -52,7 +52,7 @@ installed() {
 
 # Stops with the list of what is missing and why nothing was installed.
 give_up() {
-    echo "These Debian packages are needed $why: ${missing[*]}" >&2
+    [[ ${#missing[@]} -eq 0 ]] || echo "These Debian packages are needed $why: ${missing[*]}" >&2
     echo "$1" >&2
     exit 1
 }
@@ -86,6 +86,7 @@ find_sfml_major() {
     local version
     version=$(dpkg-query -W -f='${Version}' libsfml-dev 2>/dev/null || true)
     if [[ -z $version ]]; then
+        missing=(libsfml-dev)
         read_lists
         version=$(apt-cache policy libsfml-dev | awk '$1 == "Candidate:" { print $2 }')
     fi

@@ -14,6 +14,9 @@ struct Audio::Media {
     sf::Sound shotSound{shotBuffer};
     sf::Sound catchSound{catchBuffer};
     sf::Music music;
+    // SFML 3 stops the game with a failed assertion if a music that did not
+    // open is played, so a missing or broken music file is not played.
+    bool musicOpen = false;
 };
 
 namespace {
@@ -58,12 +61,12 @@ void Audio::reload() {
     m.catchSound.setBuffer(m.catchBuffer);
     m.shotSound.setVolume(50);
     m.catchSound.setVolume(50);
-    static_cast<void>(m.music.openFromFile("./music.ogg"));
+    m.musicOpen = m.music.openFromFile("./music.ogg");
     setLooping(m.music);
 }
 
 void Audio::startMusic() {
-    if (media_) media_->music.play();
+    if (media_ && media_->musicOpen) media_->music.play();
 }
 
 void Audio::play(const std::vector<SoundCue>& cues) {

@@ -1,8 +1,8 @@
 #include "platform/frame_canvas.h"
 
-#include <SFML/Config.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
+#include "platform/sfml_compat.h"
 #include "view/circle_outline.h"
 
 namespace {
@@ -62,11 +62,7 @@ std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list) {
 bool FrameCanvas::resize(unsigned width, unsigned height) {
     textureHoldsLastFrame_ = false;
     if (width == 0 || height == 0) return false;  // a minimised window keeps its picture
-#if SFML_VERSION_MAJOR >= 3
-    return texture_.resize({width, height});
-#else
-    return texture_.create(width, height);
-#endif
+    return sizeRenderTexture(texture_, width, height);
 }
 
 void FrameCanvas::present(const DisplayList& list, sf::RenderWindow& window) {

@@ -1,0 +1,29 @@
+#include "platform/sfml_compat.h"
+
+#include <SFML/Config.hpp>
+#include <SFML/Window/Event.hpp>
+
+#if SFML_VERSION_MAJOR >= 3
+
+bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned height) {
+    return texture.resize({width, height});
+}
+
+void discardEvents(sf::Window& window) {
+    while (window.pollEvent()) {
+    }
+}
+
+#else
+
+bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned height) {
+    return texture.create(width, height);
+}
+
+void discardEvents(sf::Window& window) {
+    sf::Event event;
+    while (window.pollEvent(event)) {
+    }
+}
+
+#endif

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Window/Window.hpp>
+
+// Calls whose spelling differs between SFML 2 and SFML 3, for the few places
+// outside the event and window code that need them.
+
+// Makes the off-screen target the given size; false if it cannot be made.
+[[nodiscard]] bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned height);
+
+// Takes every waiting event off the window's queue, unread.
+void discardEvents(sf::Window& window);
