@@ -104,8 +104,10 @@ else
     cat "$scratch/depends.diff" "$scratch/shlibdeps.err" 2>/dev/null
 fi
 read -r -a depended <<<"$(echo "$depends" | tr ',|' '\n' | sed 's/(.*)//; s/:.*//' | xargs)"
-for lib in 'libsfml-graphics[0-9.]+' 'libsfml-window[0-9.]+' 'libsfml-audio[0-9.]+' \
-           'libsfml-system[0-9.]+' 'libopenal1'; do
+# SFML 2 plays through OpenAL, which the game also asks directly for a device.
+libs=('libsfml-graphics[0-9.]+' 'libsfml-window[0-9.]+' 'libsfml-audio[0-9.]+' 'libsfml-system[0-9.]+')
+[[ ${ZELMUR_SFML_MAJOR:-2} -ge 3 ]] || libs+=(libopenal1)
+for lib in "${libs[@]}"; do
     if printf '%s\n' "${depended[@]}" | grep -qxE "$lib"; then
         pass "Depends names $lib"
     else
