@@ -3,6 +3,9 @@
 #include <SFML/Audio.hpp>
 #include <SFML/Config.hpp>
 
+#include <optional>
+#include <string>
+
 #if SFML_VERSION_MAJOR < 3
 #include <AL/alc.h>
 #endif
@@ -25,7 +28,12 @@ namespace {
 
 // Asked once at start-up: is there a default output device? Without one,
 // every sound SFML 3 makes reports that its engine is missing, shot after shot.
-bool outputDeviceAvailable() { return sf::PlaybackDevice::getDefaultDevice().has_value(); }
+// Where no backend finds any device, SFML offers its null device instead,
+// which only discards: that is no output either.
+bool outputDeviceAvailable() {
+    const std::optional<std::string> device = sf::PlaybackDevice::getDefaultDevice();
+    return device.has_value() && *device != "NULL Playback Device";
+}
 
 void setLooping(sf::Music& music) { music.setLooping(true); }
 

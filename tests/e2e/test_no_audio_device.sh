@@ -31,10 +31,10 @@ short_run() {
     check_clean_end "$name"
 }
 
-# recorded FILE: the finished capture holds some sound.
+# recorded FILE: the finished capture holds some sound, not only silence.
 recorded() {
     sink_capture_done
-    [ -e "$1" ] && float_cmp "$(wav_stat "$1" Length)" '>' 0
+    [ -e "$1" ] && float_cmp "$(wav_stat "$1" Maximum)" '>' 0
 }
 nothing_recorded() { ! recorded "$1"; }
 
