@@ -5,38 +5,43 @@
 # the moment the game opens the device, its `null` backend discards, and
 # naming a backend that does not exist leaves the game without a device.
 #
-# SFML 3 plays through its own engine, which finds PulseAudio first: a private
-# PulseAudio server with a null sink is the output, its monitor recorded with
-# parec is the capture (a null sink renders only while a stream plays, so the
-# capture, like the wave writer's, starts when the game's sound does). No
-# reachable server and no ALSA device leaves the game without a device.
+# SFML 3 plays through its own engine, which finds PulseAudio first. A private
+# PulseAudio server is the output: for a capture, its pipe sink, clocked by
+# the system clock, streams into sox, which writes the capture as it comes
+# (from the moment the capture is set up, silence included); for a silent
+# output, a null sink. No reachable server and an ALSA configuration without
+# devices leave the game without a device.
 #
 # Sourced; needs SINK_TMP (a scratch folder) and track_pid/untrack_pid/stop_pid.
 # Each helper sets an array of VAR=value words for the game's environment.
 
 SINK_SFML_MAJOR=${ZELMUR_SFML_MAJOR:-2}
-SINK_SERVER_PID=''
-SINK_RECORDER_PID=''
+SINK_SERVER_PID=''     # the silent output's server
 SINK_SOCKET=''
+SINK_CAPTURE_PID=''    # the capture's server
+SINK_RECORDER_PID=''   # sox, writing the capture
+SINK_RUNS=0
 
 sink_uses_pulse() { [ "$SINK_SFML_MAJOR" -ge 3 ]; }
 
-# Starts the private PulseAudio server once; returns non-zero if it fails.
+# sink_start_server MODULE-ARGUMENTS...: a PulseAudio server of its own with
+# those modules, in a folder of its own; sets SINK_STARTED_PID and
+# SINK_STARTED_SOCKET, or returns non-zero if it does not start.
 sink_start_server() {
-    [ -n "$SINK_SERVER_PID" ] && return 0
-    local dir="$SINK_TMP/pulse" i
+    local dir i
+    SINK_RUNS=$((SINK_RUNS + 1))
+    dir="$SINK_TMP/pulse-$SINK_RUNS"
     mkdir -p "$dir/home" "$dir/run"
-    SINK_SOCKET="$dir/run/native"
+    SINK_STARTED_SOCKET="$dir/run/native"
     HOME="$dir/home" XDG_RUNTIME_DIR="$dir/run" PULSE_RUNTIME_PATH="$dir/run" \
         pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --system=no \
-        --load="module-native-protocol-unix auth-anonymous=1 socket=$SINK_SOCKET" \
-        --load="module-null-sink sink_name=zelmur rate=48000 channels=2" \
-        --log-target="file:$dir/server.log" </dev/null >/dev/null 2>&1 &
-    SINK_SERVER_PID=$!
-    track_pid "$SINK_SERVER_PID"
+        --load="module-native-protocol-unix auth-anonymous=1 socket=$SINK_STARTED_SOCKET" \
+        --load="$*" --log-target="file:$dir/server.log" </dev/null >/dev/null 2>&1 &
+    SINK_STARTED_PID=$!
+    track_pid "$SINK_STARTED_PID"
     for i in $(seq 1 100); do
-        PULSE_SERVER="unix:$SINK_SOCKET" pactl info >/dev/null 2>&1 && return 0
-        kill -0 "$SINK_SERVER_PID" 2>/dev/null || break
+        PULSE_SERVER="unix:$SINK_STARTED_SOCKET" pactl info >/dev/null 2>&1 && return 0
+        kill -0 "$SINK_STARTED_PID" 2>/dev/null || break
         sleep 0.05
     done
     echo "PulseAudio did not start: $(tail -n 3 "$dir/server.log" 2>/dev/null)" >&2
@@ -47,32 +52,47 @@ sink_start_server() {
 sink_capture_env() {
     sink_capture_done
     if sink_uses_pulse; then
-        sink_start_server || return 1
-        parec --server="unix:$SINK_SOCKET" -d zelmur.monitor --file-format=wav \
-            --latency-msec=20 "$1/out.wav" </dev/null >/dev/null 2>&1 &
+        local fifo="$1/pipe-sink"
+        rm -f "$fifo"
+        mkfifo "$fifo" || return 1
+        sox -q -t raw -r 48000 -e signed -b 16 -c 2 "$fifo" "$1/out.wav" \
+            </dev/null >/dev/null 2>"$1/recorder.log" &
         SINK_RECORDER_PID=$!
         track_pid "$SINK_RECORDER_PID"
-        CAPTURE_ENV=(PULSE_SERVER="unix:$SINK_SOCKET")
+        sink_start_server module-pipe-sink sink_name=zelmur "file=$fifo" format=s16le rate=48000 \
+            channels=2 use_system_clock_for_timing=yes || return 1
+        SINK_CAPTURE_PID=$SINK_STARTED_PID
+        CAPTURE_ENV=(PULSE_SERVER="unix:$SINK_STARTED_SOCKET")
     else
         printf '[general]\ndrivers = wave\n[wave]\nfile = %s/out.wav\n' "$1" >"$1/alsoft.conf"
         CAPTURE_ENV=(ALSOFT_CONF="$1/alsoft.conf")
     fi
 }
 
-# sink_capture_done: ends the recording, so the capture is complete on disk.
+# sink_capture_done: ends the recording, so the capture is complete on disk:
+# the server stops, which closes the pipe, and sox writes the last of it.
 # The wave writer completes its file when the game closes its device.
 sink_capture_done() {
-    [ -n "$SINK_RECORDER_PID" ] || return 0
-    kill -INT "$SINK_RECORDER_PID" 2>/dev/null
-    wait "$SINK_RECORDER_PID" 2>/dev/null
-    untrack_pid "$SINK_RECORDER_PID"
-    SINK_RECORDER_PID=''
+    if [ -n "$SINK_CAPTURE_PID" ]; then
+        stop_pid "$SINK_CAPTURE_PID"
+        SINK_CAPTURE_PID=''
+    fi
+    if [ -n "$SINK_RECORDER_PID" ]; then
+        wait "$SINK_RECORDER_PID" 2>/dev/null
+        untrack_pid "$SINK_RECORDER_PID"
+        SINK_RECORDER_PID=''
+    fi
+    return 0
 }
 
 # sink_silent_env: SILENT_ENV gives the game a real output that discards.
 sink_silent_env() {
     if sink_uses_pulse; then
-        sink_start_server || return 1
+        if [ -z "$SINK_SERVER_PID" ]; then
+            sink_start_server module-null-sink sink_name=zelmur rate=48000 channels=2 || return 1
+            SINK_SERVER_PID=$SINK_STARTED_PID
+            SINK_SOCKET=$SINK_STARTED_SOCKET
+        fi
         SILENT_ENV=(PULSE_SERVER="unix:$SINK_SOCKET")
     else
         SILENT_ENV=(ALSOFT_DRIVERS=null)
