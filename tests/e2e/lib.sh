@@ -1,5 +1,6 @@
 # Shared helpers for the end-to-end scripts, which run the real zelmur binary
-# in a virtual X server of their own with real sound files and OpenAL Soft.
+# in a virtual X server of their own with real sound files and a real audio
+# output (audio_sink.sh).
 #
 # A script sources this file, calls `e2e_setup "$@"` (the one argument is the
 # path of the zelmur binary), then `start_x` (and `start_wm` if it needs a

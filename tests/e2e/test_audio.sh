@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The game's sound really reaches the audio output. OpenAL Soft's wave writer
-# stands in for the sound card and records everything the game plays:
+# The game's sound really reaches the audio output. A recorded output
+# (audio_sink.sh) stands in for the sound card and records everything the
+# game plays:
 #   music    - the real files, ~4 s at the title: the music is clearly audible
 #   silent   - music.ogg empty (0 bytes): the same run records near silence,
 #              which shows that the measure tells music from no music

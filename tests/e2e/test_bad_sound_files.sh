@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Missing, empty, corrupt and cut-short sound files leave the game running
 # and quitting cleanly: each case runs ~1.5 s at the title with real audio
-# output (OpenAL Soft's wave writer) and ends on Escape with status 0 and the
-# audio device closed. SFML's own complaints ("Failed to open sound file ...")
-# are expected on stderr; crash messages are not. While music.ogg is intact
+# output (audio_sink.sh) and ends on Escape with status 0 (and, where OpenAL
+# tells it, the audio device closed). SFML's own complaints ("Failed to open
+# sound file ...") are expected on stderr; crash messages are not. While music.ogg is intact
 # the music must still be heard, whatever happened to the two effects.
 # Usage: bash test_bad_sound_files.sh PATH-TO-ZELMUR
 source "$(dirname "$0")/lib.sh"

@@ -2,9 +2,9 @@
 # The game ends with status 0 on Escape and on the window manager's close
 # request (WM_DELETE_WINDOW), at the title and during play, at moments from
 # the instant the window shows to past the cannon's first shot. Each run mixes
-# real audio into OpenAL Soft's wave writer, so quitting also has to stop the
-# music stream and close the audio device: the wave header is only completed
-# when the device is closed, which makes it a witness of a clean end.
+# real audio into a recorded output (audio_sink.sh), so quitting also has to
+# stop the music stream; on SFML 2, OpenAL's wave writer completes its header
+# only when the device is closed, which makes it a witness of a clean end.
 # Usage: bash test_exit.sh PATH-TO-ZELMUR
 E2E_TOOLS=(openbox wmctrl)
 source "$(dirname "$0")/lib.sh"

@@ -2,12 +2,15 @@
 # The game opens exactly one visible window, titled "Zelmur!", of 800×600, and
 # quits cleanly on Escape. Also reports how long the window takes to appear,
 # the CPU share at the title screen and the peak resident memory (these three
-# are measurements, not limits). Audio goes to OpenAL Soft's wave writer, so
-# the music is really being mixed while the numbers are taken.
+# are measurements, not limits). Audio goes to a real capture (audio_sink.sh),
+# so the music is really being mixed while the numbers are taken.
 # Usage: bash test_window.sh PATH-TO-ZELMUR
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 start_x
+# As on a desktop: SFML 3 sets the UTF-8 title (_NET_WM_NAME) only where a
+# window manager that reads it runs.
+start_wm
 
 dir=$(new_run_dir window)
 sink_capture_env "$dir" || e2e_abort "no audio capture"
