@@ -32,4 +32,7 @@ timed tests "$root/scripts/fuzz.sh" 60
 echo "== full suite"
 # The play command builds into the same folder with the tests switched off.
 timed build "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
-timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
+timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -LE e2e
+# The end-to-end tests tell what they measured (sound heard, stderr, CPU), so
+# their whole output is shown.
+timed tests ctest --test-dir "$root/build" --output-on-failure -V -L e2e
