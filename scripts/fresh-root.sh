@@ -112,9 +112,12 @@ clean_root() {
     fi
 }
 
-# Runs a command inside the root, as root, with a plain environment.
+# The clean clone's folder, relative to the root.
+tree=zelmur
+
+# Runs a command inside the root, as root, in the clone, with a plain environment.
 in_root() {
-    chroot "$rootfs" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+    chroot "$rootfs" /usr/bin/env -i --chdir="/$tree" HOME=/root TERM=dumb LANG=C.UTF-8 \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
@@ -137,7 +140,7 @@ play_in_root() {
     fi
 
     local start=$SECONDS
-    in_root DISPLAY=":$display" bash /root/zelmur/scripts/play.sh >"$log" 2>&1 &
+    in_root DISPLAY=":$display" bash scripts/play.sh >"$log" 2>&1 &
     game=$!
     while ((SECONDS - start < window_wait)) && kill -0 "$game" 2>/dev/null; do
         win=$(DISPLAY=":$display" xdotool search --name '^Zelmur!$' 2>/dev/null | head -n 1 || true)
@@ -209,8 +212,8 @@ run_release() {
     fi
     bootstrap=$((SECONDS - t))
 
-    git clone --quiet --no-hardlinks "$root" "$rootfs/root/zelmur"
-    git -C "$rootfs/root/zelmur" checkout --quiet --detach "$head"
+    git clone --quiet --no-hardlinks "$root" "$rootfs/$tree"
+    git -C "$rootfs/$tree" checkout --quiet --detach "$head"
     [[ -s $rootfs/etc/resolv.conf ]] || cp /etc/resolv.conf "$rootfs/etc/resolv.conf"
     [[ -s $rootfs/etc/hosts ]] || printf '127.0.0.1 localhost\n::1 localhost\n' >"$rootfs/etc/hosts"
 
@@ -228,7 +231,7 @@ run_release() {
 
     echo "=== $release: the test command"
     set +e
-    in_root bash -c 'cd /root/zelmur && bash scripts/test.sh' 2>&1 | tee -a "$log"
+    in_root bash scripts/test.sh 2>&1 | tee -a "$log"
     test_status=${PIPESTATUS[0]}
     set -e
     times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s' "$log" | tail -n 1 || true)
