@@ -1,49 +1,58 @@
 # Installing the game the way a Linux desktop expects, and packing it as a
-# Debian package: the binary, its sounds, a launcher entry and its icons.
-include(GNUInstallDirs)
+# Debian package: the program, its sounds, a launcher entry, icons, AppStream
+# metadata, a manual page and the documents Debian asks for.
 
 set(ZELMUR_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 
-install(TARGETS zelmur RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# An install by hand puts the program in bin/, which is on the PATH for
+# ~/.local and /usr/local; the Debian package puts it in /usr/games, where
+# Debian keeps games. The package packs every component but by_hand; a plain
+# install leaves out debian_games.
+install(TARGETS zelmur RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT by_hand)
+install(TARGETS zelmur RUNTIME DESTINATION games COMPONENT debian_games EXCLUDE_FROM_ALL)
+# The program finds its sounds by one path from its own folder, so both
+# places must lie at the same depth under the prefix.
+file(RELATIVE_PATH zelmur_data_from_games
+     ${CMAKE_INSTALL_PREFIX}/games ${CMAKE_INSTALL_PREFIX}/${ZELMUR_INSTALL_DATADIR})
+if(NOT zelmur_data_from_games STREQUAL ZELMUR_DATA_FROM_PROGRAM)
+  message(FATAL_ERROR "the program in ${CMAKE_INSTALL_BINDIR} and in games would look for its "
+                      "sounds in different places; install it one folder below the prefix")
+endif()
 
-# The game reads its sounds from the folder it starts in: they get their own
-# folder, which the launcher entry names as the working directory.
-set(ZELMUR_SOUND_SUBDIR ${CMAKE_INSTALL_DATADIR}/zelmur)
 if(NOT ZELMUR_SOUNDS)
   message(FATAL_ERROR "ZELMUR_SOUNDS must list the sound files before packaging is set up")
 endif()
 foreach(sound IN LISTS ZELMUR_SOUNDS)
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/${sound} DESTINATION ${ZELMUR_SOUND_SUBDIR})
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/${sound} DESTINATION ${ZELMUR_INSTALL_DATADIR})
 endforeach()
 
-# The launcher entry. Path= must name the sound folder under the prefix the
-# files really go to, and that prefix is only known when installing
-# (cmake --install --prefix, or /usr inside the Debian package), so the entry
-# is configured then, from the prefix of that run.
-install(CODE "
-  set(ZELMUR_SOUND_DIR \"${ZELMUR_SOUND_SUBDIR}\")
-  set(zelmur_entry_dir \"${CMAKE_INSTALL_DATADIR}/applications\")
-  foreach(dir ZELMUR_SOUND_DIR zelmur_entry_dir)
-    if(NOT IS_ABSOLUTE \"\${\${dir}}\")
-      set(\${dir} \"\${CMAKE_INSTALL_PREFIX}/\${\${dir}}\")
-    endif()
-  endforeach()
-  # The scratch copy is named after its destination, so installs to different
-  # prefixes at the same time never share one.
-  string(MD5 zelmur_key \"\$ENV{DESTDIR}\${ZELMUR_SOUND_DIR}\")
-  set(zelmur_entry \"${CMAKE_CURRENT_BINARY_DIR}/packaging/zelmur-\${zelmur_key}.desktop\")
-  configure_file(\"${ZELMUR_PACKAGING_DIR}/zelmur.desktop.in\" \"\${zelmur_entry}\" @ONLY)
-  file(INSTALL DESTINATION \"\${zelmur_entry_dir}\"
-       TYPE FILE RENAME zelmur.desktop FILES \"\${zelmur_entry}\")
-  file(REMOVE \"\${zelmur_entry}\")
-")
-
+install(FILES ${ZELMUR_PACKAGING_DIR}/zelmur.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZELMUR_PACKAGING_DIR}/org.example.zelmur.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 48 64 128 256)
   install(FILES ${ZELMUR_PACKAGING_DIR}/icons/${size}x${size}/zelmur.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES ${ZELMUR_PACKAGING_DIR}/zelmur.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The manual page and the changelog go out compressed as Debian wants them:
+# gzip at its best, with no name or time stamp inside, so the same source
+# always gives the same bytes.
+function(zelmur_gzip source target)
+  execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${target} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip could not compress ${source}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+endfunction()
+set(zelmur_docs ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${zelmur_docs})
+zelmur_gzip(${ZELMUR_PACKAGING_DIR}/zelmur.6 ${zelmur_docs}/zelmur.6.gz)
+zelmur_gzip(${ZELMUR_PACKAGING_DIR}/changelog ${zelmur_docs}/changelog.gz)
+install(FILES ${zelmur_docs}/zelmur.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${zelmur_docs}/changelog.gz ${ZELMUR_PACKAGING_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: cpack -G DEB in the build folder.
 set(CPACK_GENERATOR DEB)
@@ -56,6 +65,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# One package of everything but the by-hand program.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified debian_games)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 
 set(CPACK_DEBIAN_PACKAGE_NAME zelmur)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

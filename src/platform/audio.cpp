@@ -1,5 +1,7 @@
 #include "platform/audio.h"
 
+#include "platform/sound_files.h"
+
 #include <SFML/Audio.hpp>
 #include <SFML/Config.hpp>
 
@@ -20,6 +22,8 @@ struct Audio::Media {
     // SFML 3 stops the game with a failed assertion if a music that did not
     // open is played, so a missing or broken music file is not played.
     bool musicOpen = false;
+    // Looked up once; the files themselves are read again at every new game.
+    SoundFolders folders = soundFolders();
 };
 
 namespace {
@@ -63,13 +67,13 @@ void Audio::reload() {
     if (!media_) return;
     Media& m = *media_;
     // A missing or broken file leaves that sound silent; SFML says why on stderr.
-    static_cast<void>(m.shotBuffer.loadFromFile("./shot.ogg"));
-    static_cast<void>(m.catchBuffer.loadFromFile("./get.ogg"));
+    static_cast<void>(m.shotBuffer.loadFromFile(soundFile(m.folders, "shot.ogg")));
+    static_cast<void>(m.catchBuffer.loadFromFile(soundFile(m.folders, "get.ogg")));
     m.shotSound.setBuffer(m.shotBuffer);
     m.catchSound.setBuffer(m.catchBuffer);
     m.shotSound.setVolume(50);
     m.catchSound.setVolume(50);
-    m.musicOpen = m.music.openFromFile("./music.ogg");
+    m.musicOpen = m.music.openFromFile(soundFile(m.folders, "music.ogg"));
     setLooping(m.music);
 }
 

@@ -15,7 +15,8 @@ public:
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
-    // Reads the sound files from the working directory again, as every new game does.
+    // Reads the sound files again, as every new game does: from the working
+    // directory, or else from the folder the game is installed with.
     void reload();
     void startMusic();
     void play(const std::vector<SoundCue>& cues);

@@ -1,6 +1,7 @@
 # Shared by the tests of the installed game and of the Debian package: the
-# scratch folder, the pass and fail count, and a launcher that starts a game
-# from a folder under a virtual X server and quits it with Escape.
+# scratch folder, the pass and fail count, a launcher that starts a game from
+# a folder under a virtual X server and quits it with Escape, and a listener
+# that records what the game played meanwhile.
 # Sourced with the path of the built game as $1.
 game=$(realpath "$1")
 build=$(dirname "$game")
@@ -27,6 +28,12 @@ finish() {
 }
 
 sounds=(shot.ogg get.ogg music.ogg)
+data_dir=share/games/zelmur  # the sounds' folder under an install's prefix
+
+# The game's sound output for run_and_quit: a real one that discards, unless
+# a run listens. HOLD is how long the window stays open before Escape.
+GAME_ENV=("${SILENT_ENV[@]}")
+HOLD=0
 icon_sizes=(48 64 128 256)
 
 # Starts the game under a virtual X server from folder $1 with the command in
@@ -58,6 +65,7 @@ if [[ -z $win ]]; then
     exit 98
 fi
 timeout 10 xdotool windowfocus --sync "$win"
+sleep "$HOLD"
 xdotool key Escape
 for _ in $(seq 75); do
     kill -0 "$pid" 2>/dev/null || break
@@ -71,6 +79,36 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 EOF
-    env "${SILENT_ENV[@]}" timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
-        bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
+    local unset_outputs=() var
+    for var in "${SINK_VARIABLES[@]}"; do unset_outputs+=(-u "$var"); done
+    env "${unset_outputs[@]}" "${GAME_ENV[@]}" HOLD="$HOLD" timeout 60 \
+        xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
 }
+
+# listen DIR FOLDER COMMAND...: run_and_quit with the window open for 4 s and
+# the game's sound recorded into DIR/out.wav; returns the game's status.
+listen() {
+    local dir=$1 status
+    shift
+    mkdir -p "$dir"
+    sink_capture_env "$dir" || { echo "no audio capture" >&2; return 90; }
+    GAME_ENV=("${CAPTURE_ENV[@]}")
+    HOLD=4
+    run_and_quit "$@"
+    status=$?
+    sink_capture_done
+    GAME_ENV=("${SILENT_ENV[@]}")
+    HOLD=0
+    return "$status"
+}
+
+# rms WAV [SOX-EFFECTS...]: the RMS amplitude of a capture, after the effects.
+rms() {
+    local wav=$1
+    shift
+    sox --ignore-length "$wav" -n "$@" stat 2>&1 | awk '$1 == "RMS" { print $NF; exit }'
+}
+
+# The music is heard if the capture's RMS is above this; the real music
+# gives about 0.1, silence 0.
+AUDIBLE=0.01
