@@ -26,6 +26,7 @@ tests=(
     imagemagick librsvg2-bin          # screenshots and icon checks; rsvg-convert renders the SVG icon
     sox libsox-fmt-all vorbis-tools   # reading the captured sound; making the sounds
     desktop-file-utils dpkg-dev file  # launcher entry, package and binary checks
+    lintian appstream man-db          # Debian's package checker, AppStream's validator, manual pages
     mawk strace                       # the scripts' arithmetic; the pace script's frame count
 )
 roots=(

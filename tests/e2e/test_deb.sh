@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package with CPack and checks it: its control fields, the
-# runtime libraries it depends on, the files it holds, and the game unpacked
-# from it starting from its sound folder and quitting cleanly on Escape.
+# Builds the Debian package with CPack and checks it: lintian finds nothing
+# to report, its control fields, the runtime libraries it depends on, the
+# files it holds, and the game unpacked from it starting from a folder
+# without sounds and quitting cleanly on Escape.
 # Usage: test_deb.sh PATH-TO-BUILT-ZELMUR
 set -uo pipefail
 
@@ -28,6 +29,20 @@ else
 fi
 
 dpkg-deb -I "$deb"
+
+# lintian, Debian's package checker: no error and no warning (its notes of
+# the lowest kinds, I: and P:, are shown but allowed). Run as root, as in a
+# fresh root, it also warns on stderr that it runs as root.
+lintian --version
+report=$(lintian -I --pedantic "$deb" 2>"$scratch/lintian.err")
+status=$?
+sed 's/^/     lintian: /' <<<"$report"
+if [[ $status -eq 0 ]] && ! grep -qE '^[EW]:' <<<"$report"; then
+    pass "lintian reports no error and no warning"
+else
+    fail "lintian reports no error and no warning (status $status)"
+    cat "$scratch/lintian.err"
+fi
 while IFS='|' read -r field want; do
     got=$(dpkg-deb --field "$deb" "$field")
     if [[ $got == "$want" ]]; then
@@ -52,10 +67,13 @@ else
     fail "control: Description has a summary and a long description"
 fi
 
-# The file list: exactly these files under /usr, all owned by root.
-expected=(usr/bin/zelmur usr/share/applications/zelmur.desktop
-          usr/share/icons/hicolor/scalable/apps/zelmur.svg)
-for sound in "${sounds[@]}"; do expected+=("usr/share/zelmur/$sound"); done
+# The file list: exactly these files under /usr, all owned by root. The
+# game goes where Debian keeps games.
+expected=(usr/games/zelmur usr/share/applications/zelmur.desktop
+          usr/share/icons/hicolor/scalable/apps/zelmur.svg
+          usr/share/metainfo/org.example.zelmur.metainfo.xml usr/share/man/man6/zelmur.6.gz
+          usr/share/doc/zelmur/copyright usr/share/doc/zelmur/changelog.gz)
+for sound in "${sounds[@]}"; do expected+=("usr/$data_dir/$sound"); done
 for size in "${icon_sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/zelmur.png"); done
 dpkg-deb -c "$deb" >"$scratch/contents"
 if diff <(printf '%s\n' "${expected[@]}" | sort) \
@@ -71,10 +89,10 @@ if awk '$2 != "root/root" { bad = 1 } END { exit bad }' "$scratch/contents"; the
 else
     fail "everything in the package is owned by root"
 fi
-if grep -q '^-rwxr-xr-x .* \./usr/bin/zelmur$' "$scratch/contents"; then
-    pass "usr/bin/zelmur is executable by everyone"
+if grep -q '^-rwxr-xr-x .* \./usr/games/zelmur$' "$scratch/contents"; then
+    pass "usr/games/zelmur is executable by everyone"
 else
-    fail "usr/bin/zelmur is executable by everyone"
+    fail "usr/games/zelmur is executable by everyone"
 fi
 
 root="$scratch/root"
@@ -93,7 +111,7 @@ fi
 depends=$(dpkg-deb --field "$deb" Depends)
 mkdir -p "$scratch/shlibdeps/debian"
 printf 'Source: zelmur\n\nPackage: zelmur\nArchitecture: any\n' >"$scratch/shlibdeps/debian/control"
-needed=$(cd "$scratch/shlibdeps" && dpkg-shlibdeps -O "$root/usr/bin/zelmur" 2>"$scratch/shlibdeps.err")
+needed=$(cd "$scratch/shlibdeps" && dpkg-shlibdeps -O "$root/usr/games/zelmur" 2>"$scratch/shlibdeps.err")
 needed=${needed#shlibs:Depends=}
 # One dependency a line, sorted, for comparing.
 one_a_line() { tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v '^$' | sort; }
@@ -124,7 +142,7 @@ else
     fail "every package in Depends is installed here (not: ${unknown[*]:-Depends is empty})"
 fi
 
-if file -b "$root/usr/bin/zelmur" | grep -q ', stripped'; then
+if file -b "$root/usr/games/zelmur" | grep -q ', stripped'; then
     pass "the packaged game is stripped"
 else
     fail "the packaged game is stripped"
@@ -138,20 +156,22 @@ else
     fail "packaged launcher entry passes desktop-file-validate"
     echo "$report"
 fi
-# Installed from the package, the sounds live in /usr/share/zelmur.
-if grep -qx 'Path=/usr/share/zelmur' "$entry" && grep -qx 'Exec=zelmur' "$entry"; then
-    pass "packaged launcher entry starts zelmur in /usr/share/zelmur"
+# Debian's PATH has /usr/games, and the game finds its own sounds.
+if grep -qx 'Exec=zelmur' "$entry" && ! grep -q '^Path=' "$entry"; then
+    pass "packaged launcher entry runs zelmur and names no folder to start in"
 else
-    fail "packaged launcher entry starts zelmur in /usr/share/zelmur"
+    fail "packaged launcher entry runs zelmur and names no folder to start in"
     grep -E '^(Path|Exec)=' "$entry"
 fi
 
-run_and_quit "$root/usr/share/zelmur" "$root/usr/bin/zelmur"
+# Unpacked anywhere, the game finds the sounds unpacked beside it.
+mkdir "$scratch/home"
+run_and_quit "$scratch/home" "$root/usr/games/zelmur"
 status=$?
 if [[ $status -eq 0 ]]; then
-    pass "unpacked game opens its window from its sound folder and quits on Escape"
+    pass "unpacked game opens its window from a folder without sounds and quits on Escape"
 else
-    fail "unpacked game opens its window from its sound folder and quits on Escape (status $status)"
+    fail "unpacked game opens its window from a folder without sounds and quits on Escape (status $status)"
     cat "$scratch/game.err" 2>/dev/null
 fi
 if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the game into a scratch prefix and checks it as a desktop would use
-# it: every file in place, a valid launcher entry whose Path= folder holds the
-# sounds, and the installed game starting from that folder, opening its window
-# and quitting cleanly on Escape.
+# Installs the game into a scratch prefix and checks it as a desktop and a
+# software centre would use it: every file in place, a valid launcher entry,
+# valid AppStream metadata, a manual page that renders, and the installed
+# game started as its launcher starts it, from a folder without sounds,
+# opening its window and quitting cleanly on Escape with every sound found.
 # Usage: test_install.sh PATH-TO-BUILT-ZELMUR
 set -uo pipefail
 
@@ -16,6 +17,13 @@ entry_value() {
     ' "$entry"
 }
 
+# check DESCRIPTION COMMAND...: passes if the command succeeds.
+check() {
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
 prefix="$scratch/prefix"
 if cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
     pass "cmake --install into a scratch prefix"
@@ -26,8 +34,11 @@ else
 fi
 
 # Exactly these files, and nothing else the build happens to define.
-expected=(bin/zelmur share/applications/zelmur.desktop share/icons/hicolor/scalable/apps/zelmur.svg)
-for sound in "${sounds[@]}"; do expected+=("share/zelmur/$sound"); done
+metainfo_id=org.example.zelmur
+expected=(bin/zelmur share/applications/zelmur.desktop share/icons/hicolor/scalable/apps/zelmur.svg
+          "share/metainfo/$metainfo_id.metainfo.xml" share/man/man6/zelmur.6.gz
+          share/doc/zelmur/copyright share/doc/zelmur/changelog.gz)
+for sound in "${sounds[@]}"; do expected+=("$data_dir/$sound"); done
 for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/zelmur.png"); done
 if diff <(printf '%s\n' "${expected[@]}" | sort) \
         <(cd "$prefix" && find . -type f -printf '%P\n' | sort) >"$scratch/files.diff"; then
@@ -44,11 +55,7 @@ else
 fi
 
 for sound in "${sounds[@]}"; do
-    if cmp -s "$source_dir/assets/$sound" "$prefix/share/zelmur/$sound"; then
-        pass "share/zelmur/$sound is the game's $sound"
-    else
-        fail "share/zelmur/$sound is the game's $sound"
-    fi
+    check "$data_dir/$sound is the game's $sound" cmp -s "$source_dir/assets/$sound" "$prefix/$data_dir/$sound"
 done
 
 for size in "${icon_sizes[@]}"; do
@@ -77,7 +84,6 @@ else
     echo "$report"
 fi
 
-sound_dir="$prefix/share/zelmur"
 while IFS='|' read -r key want; do
     got=$(entry_value "$key")
     if [[ $got == "$want" ]]; then
@@ -92,48 +98,72 @@ Exec|zelmur
 Icon|zelmur
 Terminal|false
 Categories|Game;ArcadeGame;
-Path|$sound_dir
 EOF
-if [[ -n $(entry_value Comment) ]]; then
-    pass "launcher entry has a Comment"
-else
-    fail "launcher entry has a Comment"
-fi
+check "launcher entry has a Comment" test -n "$(entry_value Comment)"
+# The game finds its sounds itself: the entry names no folder to start in.
+check "launcher entry has no Path" test -z "$(entry_value Path)"
 
-path=$(entry_value Path)
-missing=()
-for sound in "${sounds[@]}"; do [[ -f $path/$sound ]] || missing+=("$sound"); done
-if [[ -n $path && ${#missing[@]} -eq 0 ]]; then
-    pass "the launcher's Path folder holds the sounds"
+# AppStream metadata: valid for this release's validator (its notes of the
+# lowest kinds, I: and P:, are shown but allowed), and true to the install.
+metainfo="$prefix/share/metainfo/$metainfo_id.metainfo.xml"
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1)
+status=$?
+sed 's/^/     appstreamcli: /' <<<"$report"
+if [[ $status -eq 0 ]] && ! grep -qE '^[EW]:' <<<"$report"; then
+    pass "appstreamcli validate --no-net passes with no error or warning"
 else
-    fail "the launcher's Path folder holds the sounds (missing: ${missing[*]:-the folder})"
+    fail "appstreamcli validate --no-net passes with no error or warning (status $status)"
 fi
+version=$(sed -n 's/^project(zelmur VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+# element_text NAME: the text of each element of that name, one a line.
+element_text() { sed -n "s|.*<$1[^>]*>\([^<]*\)</$1>.*|\1|p" "$metainfo"; }
+launchable=$(element_text launchable)
+release=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n 1)
+screenshots=$(grep -c '<screenshot[ >]' "$metainfo")
+captions=$(grep -c '<caption>' "$metainfo")
+check "metainfo: its id is its file name" test "$(element_text id)" = "$metainfo_id"
+check "metainfo: it launches the installed launcher entry ($launchable)" \
+    test -n "$launchable" -a -f "$prefix/share/applications/$launchable"
+check "metainfo: its latest release is $version (got: $release)" test "$release" = "$version"
+check "metainfo: each of its $screenshots screenshots has a caption" \
+    test "$screenshots" -ge 1 -a "$screenshots" -eq "$captions"
+check "metainfo: it has a content rating" grep -q '<content_rating type="oars-' "$metainfo"
 
-# Start it as the launcher would: the Exec command, found on PATH, in the Path folder.
+# The manual page: renders without a warning, and has what a player and a
+# packager look for.
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/zelmur.6.gz" \
+           2>&1 >"$scratch/man.txt")
+if [[ -s $scratch/man.txt && -z $warnings ]]; then
+    pass "manual page renders without a warning"
+else
+    fail "manual page renders without a warning"
+    echo "$warnings"
+fi
+for section in NAME SYNOPSIS DESCRIPTION CONTROLS FILES 'EXIT STATUS' ENVIRONMENT; do
+    check "manual page section: $section" grep -qx "$section" "$scratch/man.txt"
+done
+
+latest=$(zcat "$prefix/share/doc/zelmur/changelog.gz" | head -n 1)
+check "the changelog's latest entry is version $version (got: $latest)" \
+    test "${latest%%)*}" = "zelmur ($version"
+
+# Start it as the launcher does: the Exec command, found on PATH, in a folder
+# that has no sounds (a launcher starts it in the home folder).
 read -r -a exec_command <<<"$(entry_value Exec)"
-PATH="$prefix/bin:$PATH" run_and_quit "$path" "${exec_command[@]}"
+mkdir "$scratch/home"
+PATH="$prefix/bin:$PATH" run_and_quit "$scratch/home" "${exec_command[@]}"
 status=$?
 if [[ $status -eq 0 ]]; then
-    pass "installed game opens its window from the Path folder and quits on Escape"
+    pass "installed game opens its window from a folder without sounds and quits on Escape"
 else
-    fail "installed game opens its window from the Path folder and quits on Escape (status $status)"
+    fail "installed game opens its window from a folder without sounds and quits on Escape (status $status)"
     cat "$scratch/game.err" 2>/dev/null
 fi
 if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then
-    pass "installed game finds its sounds in the Path folder"
+    pass "installed game finds its installed sounds"
 else
-    fail "installed game finds its sounds in the Path folder"
+    fail "installed game finds its installed sounds"
     cat "$scratch/game.err" 2>/dev/null
-fi
-
-# The sound check above only means something if a missing sound is reported:
-# started from a folder without sounds, the game must say so.
-mkdir "$scratch/empty"
-run_and_quit "$scratch/empty" "$prefix/bin/zelmur" >/dev/null 2>&1
-if grep -q 'Failed to open sound file' "$scratch/game.err"; then
-    pass "a game started away from its sounds reports them missing"
-else
-    fail "a game started away from its sounds reports them missing"
 fi
 
 finish
