@@ -9,7 +9,10 @@
 #   1. the play command, on a virtual display run outside the root, until the
 #      game's window opens; then Escape, expecting exit status 0. It runs first,
 #      so that the game's own package list is proven on a bare root;
-#   2. the test command, which adds the test tools, builds and runs every test.
+#   2. the test command, which adds the test tools, builds and runs every test;
+#   3. the game's Debian package, made from that build, installed with apt,
+#      played from / until its music is heard, quit, and purged, leaving
+#      nothing of it on disk (tests/e2e/deb_install_purge.sh).
 # Then it prints one line per release with the times, and fails if any failed.
 #
 # Downloaded .deb files are kept between runs, one cache per release
@@ -183,6 +186,7 @@ archive_problem() {
 run_release() {
     local release=$1 cache="$cache_base/$1" start=$SECONDS t
     local bootstrap=0 play_seconds=0 play_status='' test_status='' times='' verdict
+    local package_status='not run' package_seconds=0
     rootfs=$(realpath "$(mktemp -d "$roots_dir/zelmur-$release.XXXXXX")")
     trap 'clean_root "$rootfs"' EXIT
     trap 'exit 130' INT
@@ -236,8 +240,18 @@ run_release() {
     set -e
     times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s' "$log" | tail -n 1 || true)
 
+    if [[ -x $rootfs/$tree/build/zelmur ]]; then
+        echo "=== $release: the Debian package, installed, played and purged"
+        t=$SECONDS
+        set +e
+        in_root ZELMUR_DISPOSABLE_ROOT=1 bash tests/e2e/deb_install_purge.sh build/zelmur 2>&1 | tee -a "$log"
+        package_status=${PIPESTATUS[0]}
+        set -e
+        package_seconds=$((SECONDS - t))
+    fi
+
     verdict=PASS
-    if [[ $play_status != 0 || $test_status != 0 ]]; then
+    if [[ $play_status != 0 || $test_status != 0 || $package_status != 0 ]]; then
         # An install that apt could not carry out is the archive's fault on a
         # moving release; a build or a test that fails is ours.
         if grep -qE '^apt-get (update|install) failed' "$log"; then
@@ -246,9 +260,9 @@ run_release() {
         fi
         verdict=FAIL
     fi
-    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | test command: %s (exit %s) | %d s in all\n' \
+    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | test command: %s (exit %s) | package installed, played, purged %d s (exit %s) | %d s in all\n' \
         "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "${times:-no times}" \
-        "$test_status" "$((SECONDS - start))" >>"$results"
+        "$test_status" "$package_seconds" "$package_status" "$((SECONDS - start))" >>"$results"
     [[ $verdict == PASS ]]
 }
 

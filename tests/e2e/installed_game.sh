@@ -109,6 +109,20 @@ rms() {
     sox --ignore-length "$wav" -n "$@" stat 2>&1 | awk '$1 == "RMS" { print $NF; exit }'
 }
 
+# make_deb: builds the Debian package from the game's build folder with
+# CPack into $out; sets debs to what it made, or ends the run if it fails.
+make_deb() {
+    out="$scratch/out"
+    if (cd "$build" && cpack -G DEB -B "$out") >"$scratch/cpack.log" 2>&1; then
+        pass "cpack -G DEB"
+    else
+        fail "cpack -G DEB"
+        cat "$scratch/cpack.log"
+        finish
+    fi
+    debs=("$out"/*.deb)
+}
+
 # The music is heard if the capture's RMS is above this; the real music
 # gives about 0.1, silence 0.
 AUDIBLE=0.01

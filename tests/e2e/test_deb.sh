@@ -8,18 +8,10 @@ set -uo pipefail
 
 source "$(dirname "$0")/installed_game.sh"
 
-out="$scratch/out"
-if (cd "$build" && cpack -G DEB -B "$out") >"$scratch/cpack.log" 2>&1; then
-    pass "cpack -G DEB"
-else
-    fail "cpack -G DEB"
-    cat "$scratch/cpack.log"
-    finish
-fi
+make_deb
 
 version=$(sed -n 's/^project(zelmur VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 arch=$(dpkg --print-architecture)
-debs=("$out"/*.deb)
 deb="$out/zelmur_${version}_${arch}.deb"
 if [[ ${#debs[@]} -eq 1 && ${debs[0]} == "$deb" ]]; then
     pass "one package, named zelmur_${version}_${arch}.deb"

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Installs the game's Debian package on this system with apt, plays it and
+# purges it again, so it is for disposable Debian roots only (the fresh-root
+# script runs it after the test command):
+#   1. builds the package with CPack from the build folder of the given game;
+#   2. apt install ./zelmur_....deb;
+#   3. starts the installed `zelmur` from / under a virtual display, with the
+#      PATH Debian gives its users, listens for its music through the real
+#      output the end-to-end tests use, and quits with Escape (status 0);
+#   4. apt purge zelmur, then compares the disk with how it was before the
+#      install: nothing of the package may be left.
+# Usage: ZELMUR_DISPOSABLE_ROOT=1 deb_install_purge.sh PATH-TO-BUILT-ZELMUR   (as root)
+set -uo pipefail
+
+if [[ ${ZELMUR_DISPOSABLE_ROOT:-} != 1 || $(id -u) -ne 0 ]]; then
+    echo "deb_install_purge.sh installs and purges a package on this system: run it as root" >&2
+    echo "in a disposable root, with ZELMUR_DISPOSABLE_ROOT=1" >&2
+    exit 2
+fi
+
+# The real output that the game's SFML plays through (audio_sink.sh): the
+# major version of the SFML it was built with.
+if [[ -z ${ZELMUR_SFML_MAJOR:-} ]]; then
+    ZELMUR_SFML_MAJOR=$(dpkg-query -W -f='${Version}' libsfml-dev | sed 's/^[0-9]*://; s/[^0-9].*//')
+    export ZELMUR_SFML_MAJOR
+fi
+source "$(dirname "$0")/installed_game.sh"
+
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends "$@"; }
+
+# Every path on this root's disk with the size and time of each file, leaving
+# out the source tree, scratch space and apt's download cache. Folders are
+# listed by name only: their times change with whatever comes and goes in them.
+snapshot() {
+    find / -xdev \( -path "$source_dir" -o -path /tmp -o -path /var/tmp -o -path /var/cache/apt/archives \) -prune \
+        -o -type d -printf '%p/\n' -o -printf '%p\t%s\t%T@\n' | LC_ALL=C sort
+}
+
+make_deb
+deb=${debs[0]}
+# apt reads a local package as its own unprivileged user.
+chmod -R a+rX "$scratch"
+
+snapshot >"$scratch/before"
+if apt_get install "$deb" >"$scratch/apt-install.log" 2>&1; then
+    pass "apt install ./${deb##*/}"
+else
+    fail "apt install ./${deb##*/}"
+    cat "$scratch/apt-install.log"
+    finish
+fi
+
+user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
+program=$(PATH=$user_path command -v zelmur)
+if [[ $program == /usr/games/zelmur ]]; then
+    pass "the zelmur command is /usr/games/zelmur"
+else
+    fail "the zelmur command is /usr/games/zelmur (got: '${program:-nothing}')"
+fi
+
+PATH=$user_path listen "$scratch/listen" / zelmur
+status=$?
+level=$(rms "$scratch/listen/out.wav")
+echo "     the installed game started from /: music RMS ${level:-?} over the run, exit status $status"
+if [[ $status -eq 0 ]]; then
+    pass "the installed game started from / quits on Escape with status 0"
+else
+    fail "the installed game started from / quits on Escape with status 0 (status $status)"
+    cat "$scratch/game.err" 2>/dev/null
+fi
+if awk -v a="${level:-0}" -v b="$AUDIBLE" 'BEGIN { exit !(a > b) }'; then
+    pass "its music is heard (RMS $level > $AUDIBLE)"
+else
+    fail "its music is heard (RMS ${level:-?} > $AUDIBLE)"
+fi
+if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then
+    pass "it finds every sound"
+else
+    fail "it finds every sound"
+    cat "$scratch/game.err" 2>/dev/null
+fi
+
+if apt_get purge zelmur >"$scratch/apt-purge.log" 2>&1; then
+    pass "apt purge zelmur"
+else
+    fail "apt purge zelmur"
+    cat "$scratch/apt-purge.log"
+fi
+if dpkg-query -W -f='${db:Status-Abbrev}' zelmur 2>/dev/null | grep -q '^.[ic]'; then
+    fail "dpkg no longer knows zelmur as installed"
+else
+    pass "dpkg no longer knows zelmur as installed"
+fi
+
+# What is new or changed on disk since before the install. dpkg's and apt's
+# records and logs, and the caches their triggers rebuild, change with any
+# install; nothing else may, and nothing at all may still carry the name.
+snapshot >"$scratch/after"
+LC_ALL=C comm -13 "$scratch/before" "$scratch/after" | cut -f1 >"$scratch/changed"
+records='^/var/(lib/dpkg|lib/apt|log|cache/apt|cache/man|cache/debconf|cache/ldconfig)/'
+grep -E "$records" "$scratch/changed" >"$scratch/records"
+grep -vE "$records" "$scratch/changed" >"$scratch/left"
+echo "     after the purge: $(wc -l <"$scratch/records") of dpkg's and apt's records, logs and caches changed:"
+sed 's/^/       /' "$scratch/records"
+if [[ -s $scratch/left ]]; then
+    fail "the purge leaves nothing else new or changed on disk"
+    sed 's/^/       /' "$scratch/left"
+else
+    pass "the purge leaves nothing else new or changed on disk"
+fi
+find / -xdev \( -path "$source_dir" -o -path /tmp -o -path /var/cache/apt/archives \) -prune \
+    -o -iname '*zelmur*' -print >"$scratch/named"
+if [[ -s $scratch/named ]]; then
+    fail "no path on disk is named after zelmur"
+    sed 's/^/       /' "$scratch/named"
+else
+    pass "no path on disk is named after zelmur"
+fi
+# The caches the triggers rebuilt must not remember the game either.
+remembered=()
+for cache in /var/cache/man /usr/share/applications/mimeinfo.cache; do
+    [[ -e $cache ]] && grep -rqa zelmur "$cache" && remembered+=("$cache")
+done
+if [[ ${#remembered[@]} -eq 0 ]]; then
+    pass "no manual page index or desktop cache still names zelmur"
+else
+    fail "no manual page index or desktop cache still names zelmur (${remembered[*]})"
+fi
+
+finish
