@@ -58,7 +58,10 @@ else
     fail "the zelmur command is /usr/games/zelmur (got: '${program:-nothing}')"
 fi
 
-PATH=$user_path listen "$scratch/listen" / zelmur
+# A home of its own, as a player has: what the graphics driver caches there
+# belongs to the player, not to the package.
+mkdir "$scratch/home"
+HOME="$scratch/home" PATH=$user_path listen "$scratch/listen" / zelmur
 status=$?
 level=$(rms "$scratch/listen/out.wav")
 echo "     the installed game started from /: music RMS ${level:-?} over the run, exit status $status"
@@ -93,11 +96,12 @@ else
 fi
 
 # What is new or changed on disk since before the install. dpkg's and apt's
-# records and logs, and the caches their triggers rebuild, change with any
-# install; nothing else may, and nothing at all may still carry the name.
+# records and logs, and the caches that triggers rebuild (the manual page
+# index, the desktop entries' MIME cache), change with any install; nothing
+# else may, and nothing at all may still carry the name.
 snapshot >"$scratch/after"
 LC_ALL=C comm -13 "$scratch/before" "$scratch/after" | cut -f1 >"$scratch/changed"
-records='^/var/(lib/dpkg|lib/apt|log|cache/apt|cache/man|cache/debconf|cache/ldconfig)/'
+records='^/var/(lib/dpkg|lib/apt|log|cache/apt|cache/man|cache/debconf)/|^/usr/share/applications/mimeinfo\.cache$'
 grep -E "$records" "$scratch/changed" >"$scratch/records"
 grep -vE "$records" "$scratch/changed" >"$scratch/left"
 echo "     after the purge: $(wc -l <"$scratch/records") of dpkg's and apt's records, logs and caches changed:"
@@ -116,15 +120,22 @@ if [[ -s $scratch/named ]]; then
 else
     pass "no path on disk is named after zelmur"
 fi
-# The caches the triggers rebuilt must not remember the game either.
-remembered=()
-for cache in /var/cache/man /usr/share/applications/mimeinfo.cache; do
-    [[ -e $cache ]] && grep -rqa zelmur "$cache" && remembered+=("$cache")
-done
-if [[ ${#remembered[@]} -eq 0 ]]; then
-    pass "no manual page index or desktop cache still names zelmur"
+# The caches the triggers rebuilt must not remember the game either. man-db's
+# trigger only adds to its index, for speed, and its daily job drops what is
+# gone; that job is run here, as a day would.
+if ! grep -qa zelmur /usr/share/applications/mimeinfo.cache 2>/dev/null; then
+    pass "the desktop entries' MIME cache does not name zelmur"
 else
-    fail "no manual page index or desktop cache still names zelmur (${remembered[*]})"
+    fail "the desktop entries' MIME cache does not name zelmur"
+fi
+if [[ -d /var/cache/man ]] && grep -rqa zelmur /var/cache/man; then
+    echo "     the manual page index still names zelmur until man-db's daily clean-up: running it"
+    mandb --quiet 2>&1 | sed 's/^/       /'
+fi
+if ! grep -rqa zelmur /var/cache/man 2>/dev/null && ! man -w zelmur >/dev/null 2>&1; then
+    pass "the manual page index does not name zelmur, and man finds no page"
+else
+    fail "the manual page index does not name zelmur, and man finds no page"
 fi
 
 finish
