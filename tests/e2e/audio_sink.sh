@@ -20,6 +20,7 @@ SINK_SERVER_PID=''     # the silent output's server
 SINK_SOCKET=''
 SINK_CAPTURE_PID=''    # the capture's server
 SINK_RECORDER_PID=''   # sox, writing the capture
+SINK_FIFO=''           # the pipe from the capture's server to sox
 SINK_RUNS=0
 
 sink_uses_pulse() { [ "$SINK_SFML_MAJOR" -ge 3 ]; }
@@ -39,8 +40,10 @@ sink_start_server() {
         --load="$*" --log-target="file:$dir/server.log" </dev/null >/dev/null 2>&1 &
     SINK_STARTED_PID=$!
     track_pid "$SINK_STARTED_PID"
+    # Ready once its sink is there: a server can start with a module that failed.
     for i in $(seq 1 100); do
-        PULSE_SERVER="unix:$SINK_STARTED_SOCKET" pactl info >/dev/null 2>&1 && return 0
+        PULSE_SERVER="unix:$SINK_STARTED_SOCKET" pactl list short sinks 2>/dev/null |
+            grep -q zelmur && return 0
         kill -0 "$SINK_STARTED_PID" 2>/dev/null || break
         sleep 0.05
     done
@@ -53,6 +56,7 @@ sink_capture_env() {
     sink_capture_done
     if sink_uses_pulse; then
         local fifo="$1/pipe-sink"
+        SINK_FIFO=$fifo
         rm -f "$fifo"
         mkfifo "$fifo" || return 1
         sox -q -t raw -r 48000 -e signed -b 16 -c 2 "$fifo" "$1/out.wav" \
@@ -78,6 +82,9 @@ sink_capture_done() {
         SINK_CAPTURE_PID=''
     fi
     if [ -n "$SINK_RECORDER_PID" ]; then
+        # If no server ever opened the pipe, sox still waits to open it;
+        # opening and closing it here lets sox end.
+        [ -p "$SINK_FIFO" ] && : <>"$SINK_FIFO"
         wait "$SINK_RECORDER_PID" 2>/dev/null
         untrack_pid "$SINK_RECORDER_PID"
         SINK_RECORDER_PID=''

@@ -90,6 +90,7 @@ EOF
 listen() {
     local dir=$1 status
     shift
+    rm -f "$scratch/game.err"
     mkdir -p "$dir"
     sink_capture_env "$dir" || { echo "no audio capture" >&2; return 90; }
     GAME_ENV=("${CAPTURE_ENV[@]}")

@@ -46,9 +46,13 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # case_heard NAME PROGRAM FOLDER HEARD: HEARD is tone, music or silence.
 case_heard() {
-    local name=$1 program=$2 folder=$3 want=$4 dir="$scratch/$1" status level share heard
+    local name=$1 program=$2 folder=$3 want=$4 dir="$scratch/${1//[^a-z]/-}" status level share heard
     listen "$dir" "$folder" "$program"
     status=$?
+    if [[ ! -f $scratch/game.err ]]; then
+        fail "$name: the game runs with its sound recorded (status $status)"
+        return
+    fi
     level=$(rms "$dir/out.wav")
     share=$(tone_share "$dir/out.wav")
     if ! above "${level:-0}" "$AUDIBLE"; then
