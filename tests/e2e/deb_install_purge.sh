@@ -105,7 +105,10 @@ records='^/var/(lib/dpkg|lib/apt|log|cache/apt|cache/man|cache/debconf)/|^/usr/s
 grep -E "$records" "$scratch/changed" >"$scratch/records"
 grep -vE "$records" "$scratch/changed" >"$scratch/left"
 echo "     after the purge: $(wc -l <"$scratch/records") of dpkg's and apt's records, logs and caches changed:"
-sed 's/^/       /' "$scratch/records"
+# man-db's first run tags each language's cache folder: one line for all.
+sed -E 's|^/var/cache/man/[^/]+/CACHEDIR\.TAG$|/var/cache/man/*/CACHEDIR.TAG|' "$scratch/records" |
+    LC_ALL=C sort | uniq -c | sed -E 's/^ *1 /       /; s/^ *([0-9]+) /       \1 × /'
+
 if [[ -s $scratch/left ]]; then
     fail "the purge leaves nothing else new or changed on disk"
     sed 's/^/       /' "$scratch/left"
