@@ -28,12 +28,17 @@ source "$(dirname "$0")/installed_game.sh"
 
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends "$@"; }
 
-# Every path on this root's disk with the size and time of each file, leaving
-# out the source tree, scratch space and apt's download cache. Folders are
-# listed by name only: their times change with whatever comes and goes in them.
-snapshot() {
+# on_disk FIND-EXPRESSION...: find over this root's disk, leaving out the
+# source tree, scratch space and apt's download cache.
+on_disk() {
     find / -xdev \( -path "$source_dir" -o -path /tmp -o -path /var/tmp -o -path /var/cache/apt/archives \) -prune \
-        -o -type d -printf '%p/\n' -o -printf '%p\t%s\t%T@\n' | LC_ALL=C sort
+        -o "$@"
+}
+
+# Every path on disk with the size and time of each file. Folders are listed
+# by name only: their times change with whatever comes and goes in them.
+snapshot() {
+    on_disk -type d -printf '%p/\n' -o -printf '%p\t%s\t%T@\n' | LC_ALL=C sort
 }
 
 make_deb
@@ -65,23 +70,9 @@ HOME="$scratch/home" PATH=$user_path listen "$scratch/listen" / zelmur
 status=$?
 level=$(rms "$scratch/listen/out.wav")
 echo "     the installed game started from /: music RMS ${level:-?} over the run, exit status $status"
-if [[ $status -eq 0 ]]; then
-    pass "the installed game started from / quits on Escape with status 0"
-else
-    fail "the installed game started from / quits on Escape with status 0 (status $status)"
-    cat "$scratch/game.err" 2>/dev/null
-fi
-if awk -v a="${level:-0}" -v b="$AUDIBLE" 'BEGIN { exit !(a > b) }'; then
-    pass "its music is heard (RMS $level > $AUDIBLE)"
-else
-    fail "its music is heard (RMS ${level:-?} > $AUDIBLE)"
-fi
-if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then
-    pass "it finds every sound"
-else
-    fail "it finds every sound"
-    cat "$scratch/game.err" 2>/dev/null
-fi
+check_quit "the installed game started from / quits on Escape with status 0" "$status"
+check "its music is heard (RMS ${level:-?} > $AUDIBLE)" above "${level:-0}" "$AUDIBLE"
+check_sounds_found "it finds every sound"
 
 if apt_get purge zelmur >"$scratch/apt-purge.log" 2>&1; then
     pass "apt purge zelmur"
@@ -115,8 +106,7 @@ if [[ -s $scratch/left ]]; then
 else
     pass "the purge leaves nothing else new or changed on disk"
 fi
-find / -xdev \( -path "$source_dir" -o -path /tmp -o -path /var/cache/apt/archives \) -prune \
-    -o -iname '*zelmur*' -print >"$scratch/named"
+on_disk -iname '*zelmur*' -print >"$scratch/named"
 if [[ -s $scratch/named ]]; then
     fail "no path on disk is named after zelmur"
     sed 's/^/       /' "$scratch/named"

@@ -26,6 +26,32 @@ finish() {
     [[ $failed -eq 0 ]]
     exit
 }
+# check DESCRIPTION COMMAND...: passes if the command succeeds.
+check() {
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+# above A B: A > B, for decimal numbers.
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+# check_report TOOL DESCRIPTION COMMAND...: runs a checker and shows its
+# report; passes if it ends well with no error (E:) or warning (W:) in the
+# report. Its notes of the lowest kinds, I: and P:, are allowed. What it says
+# on stderr is shown only if it fails.
+check_report() {
+    local tool=$1 what=$2 report status
+    shift 2
+    report=$("$@" 2>"$scratch/$tool.err")
+    status=$?
+    sed "s/^/     $tool: /" <<<"$report"
+    if [[ $status -eq 0 ]] && ! grep -qE '^[EW]:' <<<"$report"; then
+        pass "$what"
+    else
+        fail "$what (status $status)"
+        cat "$scratch/$tool.err"
+    fi
+}
 
 sounds=(shot.ogg get.ogg music.ogg)
 data_dir=share/games/zelmur  # the sounds' folder under an install's prefix
@@ -83,6 +109,26 @@ EOF
     for var in "${SINK_VARIABLES[@]}"; do unset_outputs+=(-u "$var"); done
     env "${unset_outputs[@]}" "${GAME_ENV[@]}" HOLD="$HOLD" timeout 60 \
         xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
+}
+
+# check_quit DESCRIPTION STATUS: a run_and_quit that ended with status 0.
+check_quit() {
+    if [[ $2 -eq 0 ]]; then
+        pass "$1"
+    else
+        fail "$1 (status $2)"
+        cat "$scratch/game.err" 2>/dev/null
+    fi
+}
+
+# check_sounds_found DESCRIPTION: the last run reported no sound file missing.
+check_sounds_found() {
+    if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then
+        pass "$1"
+    else
+        fail "$1"
+        cat "$scratch/game.err" 2>/dev/null
+    fi
 }
 
 # listen DIR FOLDER COMMAND...: run_and_quit with the window open for 4 s and

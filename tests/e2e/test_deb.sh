@@ -26,15 +26,7 @@ dpkg-deb -I "$deb"
 # the lowest kinds, I: and P:, are shown but allowed). Run as root, as in a
 # fresh root, it also warns on stderr that it runs as root.
 lintian --version
-report=$(lintian -I --pedantic "$deb" 2>"$scratch/lintian.err")
-status=$?
-sed 's/^/     lintian: /' <<<"$report"
-if [[ $status -eq 0 ]] && ! grep -qE '^[EW]:' <<<"$report"; then
-    pass "lintian reports no error and no warning"
-else
-    fail "lintian reports no error and no warning (status $status)"
-    cat "$scratch/lintian.err"
-fi
+check_report lintian "lintian reports no error and no warning" lintian -I --pedantic "$deb"
 while IFS='|' read -r field want; do
     got=$(dpkg-deb --field "$deb" "$field")
     if [[ $got == "$want" ]]; then
@@ -159,18 +151,7 @@ fi
 # Unpacked anywhere, the game finds the sounds unpacked beside it.
 mkdir "$scratch/home"
 run_and_quit "$scratch/home" "$root/usr/games/zelmur"
-status=$?
-if [[ $status -eq 0 ]]; then
-    pass "unpacked game opens its window from a folder without sounds and quits on Escape"
-else
-    fail "unpacked game opens its window from a folder without sounds and quits on Escape (status $status)"
-    cat "$scratch/game.err" 2>/dev/null
-fi
-if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then
-    pass "unpacked game finds its sounds"
-else
-    fail "unpacked game finds its sounds"
-    cat "$scratch/game.err" 2>/dev/null
-fi
+check_quit "unpacked game opens its window from a folder without sounds and quits on Escape" $?
+check_sounds_found "unpacked game finds its sounds"
 
 finish

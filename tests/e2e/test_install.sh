@@ -17,13 +17,6 @@ entry_value() {
     ' "$entry"
 }
 
-# check DESCRIPTION COMMAND...: passes if the command succeeds.
-check() {
-    local what=$1
-    shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
-
 prefix="$scratch/prefix"
 if cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1; then
     pass "cmake --install into a scratch prefix"
@@ -106,14 +99,8 @@ check "launcher entry has no Path" test -z "$(entry_value Path)"
 # AppStream metadata: valid for this release's validator (its notes of the
 # lowest kinds, I: and P:, are shown but allowed), and true to the install.
 metainfo="$prefix/share/metainfo/$metainfo_id.metainfo.xml"
-report=$(appstreamcli validate --no-net "$metainfo" 2>&1)
-status=$?
-sed 's/^/     appstreamcli: /' <<<"$report"
-if [[ $status -eq 0 ]] && ! grep -qE '^[EW]:' <<<"$report"; then
-    pass "appstreamcli validate --no-net passes with no error or warning"
-else
-    fail "appstreamcli validate --no-net passes with no error or warning (status $status)"
-fi
+check_report appstreamcli "appstreamcli validate --no-net passes with no error or warning" \
+    appstreamcli validate --no-net "$metainfo"
 version=$(sed -n 's/^project(zelmur VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 # element_text NAME: the text of each element of that name, one a line.
 element_text() { sed -n "s|.*<$1[^>]*>\([^<]*\)</$1>.*|\1|p" "$metainfo"; }
@@ -152,18 +139,7 @@ check "the changelog's latest entry is version $version (got: $latest)" \
 read -r -a exec_command <<<"$(entry_value Exec)"
 mkdir "$scratch/home"
 PATH="$prefix/bin:$PATH" run_and_quit "$scratch/home" "${exec_command[@]}"
-status=$?
-if [[ $status -eq 0 ]]; then
-    pass "installed game opens its window from a folder without sounds and quits on Escape"
-else
-    fail "installed game opens its window from a folder without sounds and quits on Escape (status $status)"
-    cat "$scratch/game.err" 2>/dev/null
-fi
-if [[ -f $scratch/game.err ]] && ! grep -q 'Failed to open sound file' "$scratch/game.err"; then
-    pass "installed game finds its installed sounds"
-else
-    fail "installed game finds its installed sounds"
-    cat "$scratch/game.err" 2>/dev/null
-fi
+check_quit "installed game opens its window from a folder without sounds and quits on Escape" $?
+check_sounds_found "installed game finds its installed sounds"
 
 finish

@@ -42,7 +42,6 @@ tone_share() {
     awk -v band="$(rms "$1" sinc 2800-3200)" -v all="$(rms "$1")" \
         'BEGIN { if (all > 0) printf "%.3f\n", band / all; else print 0 }'
 }
-above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # case_heard NAME PROGRAM FOLDER HEARD: HEARD is tone, music or silence.
 case_heard() {
@@ -78,11 +77,8 @@ case_heard() {
             fail "$name: the media library reports music.ogg missing"
             cat "$scratch/game.err"
         fi
-    elif grep -q 'Failed to open sound file' "$scratch/game.err"; then
-        fail "$name: every sound is found"
-        cat "$scratch/game.err"
     else
-        pass "$name: every sound is found"
+        check_sounds_found "$name: every sound is found"
     fi
 }
 
