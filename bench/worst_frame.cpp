@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "core/game.h"
-#include "platform/frame_canvas.h"
-#include "platform/sfml_compat.h"
-#include "platform/window_setup.h"
+#include "platform/desktop/frame_canvas.h"
+#include "platform/desktop/sfml_compat.h"
+#include "platform/desktop/window_setup.h"
 #include "view/frame.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/sound_files.h"
+#include "platform/desktop/sound_files.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/frame_loop.h"
+#include "platform/desktop/frame_loop.h"
 
 int main(int argc, char** argv) {
     const char* fromEnvironment = std::getenv("SHOWCASE_LEVEL");

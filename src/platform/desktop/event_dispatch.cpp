@@ -1,10 +1,10 @@
-#include "platform/event_dispatch.h"
+#include "platform/desktop/event_dispatch.h"
 
 #include <SFML/Config.hpp>
 #include <SFML/Window/Event.hpp>
 
-#include "platform/frame_canvas.h"
-#include "platform/window_setup.h"
+#include "platform/desktop/frame_canvas.h"
+#include "platform/desktop/window_setup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/window_setup.h"
+#include "platform/desktop/window_setup.h"
 
 #include <SFML/Config.hpp>
 #include <SFML/Graphics/View.hpp>

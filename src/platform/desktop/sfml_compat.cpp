@@ -1,4 +1,4 @@
-#include "platform/sfml_compat.h"
+#include "platform/desktop/sfml_compat.h"
 
 #include <SFML/Config.hpp>
 #include <SFML/Window/Event.hpp>

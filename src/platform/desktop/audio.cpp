@@ -1,6 +1,6 @@
-#include "platform/audio.h"
+#include "platform/desktop/audio.h"
 
-#include "platform/sound_files.h"
+#include "platform/desktop/sound_files.h"
 
 #include <SFML/Audio.hpp>
 #include <SFML/Config.hpp>

@@ -1,10 +1,10 @@
-#include "platform/frame_loop.h"
+#include "platform/desktop/frame_loop.h"
 
 #include <chrono>
 #include <thread>
 
-#include "platform/event_dispatch.h"
-#include "platform/window_setup.h"
+#include "platform/desktop/event_dispatch.h"
+#include "platform/desktop/window_setup.h"
 #include "view/frame.h"
 
 GameSession::GameSession() = default;

@@ -1,4 +1,4 @@
-#include "platform/sound_files.h"
+#include "platform/desktop/sound_files.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/frame_loop.h"
+#include "platform/desktop/frame_loop.h"
 
 int main() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -1,8 +1,8 @@
-#include "platform/frame_canvas.h"
+#include "platform/desktop/frame_canvas.h"
 
 #include <SFML/Graphics/Sprite.hpp>
 
-#include "platform/sfml_compat.h"
+#include "platform/desktop/sfml_compat.h"
 #include "view/circle_outline.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "core/game.h"
-#include "platform/audio.h"
-#include "platform/event_dispatch.h"
-#include "platform/frame_canvas.h"
+#include "platform/desktop/audio.h"
+#include "platform/desktop/event_dispatch.h"
+#include "platform/desktop/frame_canvas.h"
 
 // Opens the window and the sounds, gives the game its start values, starts
 // the music and plays frames until the player quits. `prepare` runs once
