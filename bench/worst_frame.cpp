@@ -18,6 +18,7 @@
 #include "core/game.h"
 #include "platform/desktop/frame_canvas.h"
 #include "platform/desktop/sfml_compat.h"
+#include "platform/desktop/sfml_picture.h"
 #include "platform/desktop/window_setup.h"
 #include "view/frame.h"
 
@@ -118,7 +119,9 @@ std::size_t drawOneCallPerLine(sf::RenderTarget& target, const DisplayList& list
         switch (run.kind) {
             case DisplayList::Kind::Lines:
                 for (std::size_t i = run.first; i + 1 < run.first + run.count; i += 2) {
-                    target.draw(&list.lineVertices()[i], 2, sf::PrimitiveType::Lines);
+                    const sf::Vertex line[2] = {toSfml(list.lineVertices()[i]),
+                                                toSfml(list.lineVertices()[i + 1])};
+                    target.draw(line, 2, sf::PrimitiveType::Lines);
                     ++calls;
                 }
                 break;
@@ -126,16 +129,16 @@ std::size_t drawOneCallPerLine(sf::RenderTarget& target, const DisplayList& list
                 for (std::size_t i = run.first; i < run.first + run.count; ++i) {
                     const CircleItem& item = list.circles()[i];
                     circle.setRadius(item.radius);
-                    circle.setOutlineColor(item.outline);
-                    circle.setPosition(item.position);
+                    circle.setOutlineColor(toSfml(item.outline));
+                    circle.setPosition(toSfml(item.position));
                     target.draw(circle);
                     ++calls;
                 }
                 break;
             case DisplayList::Kind::Rect: {
                 const RectItem& item = list.rects()[run.first];
-                rect.setSize(item.size);
-                rect.setFillColor(item.fill);
+                rect.setSize(toSfml(item.size));
+                rect.setFillColor(toSfml(item.fill));
                 target.draw(rect);
                 ++calls;
                 break;
@@ -271,7 +274,7 @@ void flushWorstFrame(benchmark::State& state, Draw draw) {
 }
 
 void BM_FlushBatched(benchmark::State& state) {
-    std::vector<sf::Vertex> scratch;
+    DrawScratch scratch;
     flushWorstFrame(state, [&scratch](sf::RenderTarget& target, const DisplayList& list) {
         return drawDisplayList(target, list, scratch);
     });

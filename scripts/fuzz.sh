@@ -19,7 +19,7 @@ echo "== building the fuzz target into $dir"
     -I"$root/src" -I"$root/tests/soak" \
     "$root"/src/core/*.cpp "$root"/src/view/*.cpp \
     "$root/tests/soak/invariants.cpp" "$root/tests/fuzz/fuzz_frames.cpp" \
-    -lsfml-graphics -lsfml-system -o "$dir/zelmur_fuzz"
+    -o "$dir/zelmur_fuzz"
 
 # The committed corpus stays untouched: libFuzzer adds what it finds to the
 # first folder only.

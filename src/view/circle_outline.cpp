@@ -9,9 +9,9 @@ constexpr float kThickness = 1.f;
 
 }  // namespace
 
-void appendCircleOutline(std::vector<sf::Vertex>& triangles, const CircleItem& circle) {
+void appendCircleOutline(std::vector<Vertex>& triangles, const CircleItem& circle) {
     const float r = circle.radius;
-    const sf::Vector2f centre = circle.position + sf::Vector2f(r, r);
+    const Point centre = circle.position + Point{r, r};
     // The outline lies outside the polygon; its outer corners sit on the
     // mitred offset of each edge by the thickness.
     const float outer = r + kThickness / std::cos(kPi / kCirclePoints);
@@ -19,12 +19,11 @@ void appendCircleOutline(std::vector<sf::Vertex>& triangles, const CircleItem& c
     const auto corner = [&](int index, float radius) {
         // Point 0 is at the top, as a circle shape numbers its points.
         const float angle = index * 2 * kPi / kCirclePoints - kPi / 2;
-        return sf::Vertex{centre + sf::Vector2f(std::cos(angle) * radius, std::sin(angle) * radius),
-                          circle.outline};
+        return Vertex{centre + Point{std::cos(angle), std::sin(angle)} * radius, circle.outline};
     };
     for (int i = 0; i < kCirclePoints; ++i) {
-        const sf::Vertex in0 = corner(i, r), out0 = corner(i, outer);
-        const sf::Vertex in1 = corner(i + 1, r), out1 = corner(i + 1, outer);
+        const Vertex in0 = corner(i, r), out0 = corner(i, outer);
+        const Vertex in1 = corner(i + 1, r), out1 = corner(i + 1, outer);
         triangles.insert(triangles.end(), {in0, out0, in1, in1, out0, out1});
     }
 }

@@ -7,7 +7,7 @@ void DisplayList::clear() {
     rects_.clear();
 }
 
-void DisplayList::addLine(const sf::Vertex& from, const sf::Vertex& to) {
+void DisplayList::addLine(const Vertex& from, const Vertex& to) {
     if (runs_.empty() || runs_.back().kind != Kind::Lines) {
         runs_.push_back({Kind::Lines, vertices_.size(), 0});
     }

@@ -1,21 +1,21 @@
 #pragma once
 
-#include <SFML/Graphics/Color.hpp>
-#include <SFML/Graphics/Vertex.hpp>
 #include <cstddef>
 #include <vector>
 
+#include "view/draw_types.h"
+
 // A hollow circle, as the cannon and the shots are drawn: 30 points, outline 1.
 struct CircleItem {
-    sf::Vector2f position;  // top-left corner of the bounding square
+    Point position;  // top-left corner of the bounding square
     float radius;
-    sf::Color outline;
+    Color outline;
 };
 
 // A filled rectangle at the window's origin (the fading veil).
 struct RectItem {
-    sf::Vector2f size;
-    sf::Color fill;
+    Point size;
+    Color fill;
 };
 
 // One frame's drawing, in draw order. Consecutive lines, and consecutive
@@ -30,19 +30,19 @@ public:
     };
 
     void clear();
-    void addLine(const sf::Vertex& from, const sf::Vertex& to);
+    void addLine(const Vertex& from, const Vertex& to);
     void addCircle(const CircleItem& circle);
     void addRect(const RectItem& rect);
 
     [[nodiscard]] const std::vector<Run>& runs() const { return runs_; }
-    [[nodiscard]] const std::vector<sf::Vertex>& lineVertices() const { return vertices_; }
+    [[nodiscard]] const std::vector<Vertex>& lineVertices() const { return vertices_; }
     [[nodiscard]] const std::vector<CircleItem>& circles() const { return circles_; }
     [[nodiscard]] const std::vector<RectItem>& rects() const { return rects_; }
     [[nodiscard]] std::size_t lineCount() const { return vertices_.size() / 2; }
 
 private:
     std::vector<Run> runs_;
-    std::vector<sf::Vertex> vertices_;
+    std::vector<Vertex> vertices_;
     std::vector<CircleItem> circles_;
     std::vector<RectItem> rects_;
 };

@@ -49,18 +49,18 @@ const Glyph kGlyphs[37] = {
 };
 // clang-format on
 
-void drawGlyph(DisplayList& list, const sf::Color& color, const Glyph& glyph, long long x,
+void drawGlyph(DisplayList& list, const Color& color, const Glyph& glyph, long long x,
                long long y) {
     for (int i = 0; i < glyph.segmentCount && i < 5; ++i) {
         const GlyphSegment& s = glyph.segments[i];
-        const sf::Vector2f from(static_cast<float>(x + s.x1), static_cast<float>(y + s.y1));
-        const sf::Vector2f to(static_cast<float>(x + s.x2), static_cast<float>(y + s.y2));
-        list.addLine(sf::Vertex{from, color}, sf::Vertex{to, color});
+        const Point from{static_cast<float>(x + s.x1), static_cast<float>(y + s.y1)};
+        const Point to{static_cast<float>(x + s.x2), static_cast<float>(y + s.y2)};
+        list.addLine(Vertex{from, color}, Vertex{to, color});
     }
 }
 
 void drawText(DisplayList& list, const std::string& text, long long x, long long y,
-              const sf::Color& color) {
+              const Color& color) {
     long long penX = x;
     long long penY = y;
     for (const char ch : text) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <SFML/Graphics/Color.hpp>
 #include <string>
 
 #include "view/display_list.h"
+#include "view/draw_types.h"
 
 // The game's own lettering: every character is a few straight strokes in a
 // 20 by 20 cell, so text is drawn with the same lines as everything else.
@@ -26,12 +26,11 @@ struct Glyph {
 extern const Glyph kGlyphs[37];
 
 // One line per stroke, offset by the pen position (x, y), in `color`.
-void drawGlyph(DisplayList& list, const sf::Color& color, const Glyph& glyph, long long x,
-               long long y);
+void drawGlyph(DisplayList& list, const Color& color, const Glyph& glyph, long long x, long long y);
 
 // Writes `text` starting at pen (x, y). Lower-case letters, digits and '!'
 // are drawn; a space moves the pen one cell right and a newline one cell
 // down; anything else is skipped. The pen is 64-bit because centred text can
 // start far off screen in a narrow window.
 void drawText(DisplayList& list, const std::string& text, long long x, long long y,
-              const sf::Color& color);
+              const Color& color);

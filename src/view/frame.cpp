@@ -11,7 +11,7 @@ namespace {
 
 // The title lines, centred, in one colour that changes every frame.
 void drawTitle(unsigned width, unsigned height, DisplayList& list) {
-    const sf::Color color = randomTextColor();
+    const Color color = randomTextColor();
     drawText(list, "zelmur !", centredStart(width, 8), 20, color);
     drawText(list, "click or press space to start", centredStart(width, 29),
              centredStart(height, 1), color);

@@ -22,19 +22,19 @@ std::string formatLine(const char* format, int value) {
 
 // Draws a line so that its last cell ends at the window's right edge.
 void drawRightAligned(DisplayList& list, const std::string& text, unsigned width, long long y,
-                      const sf::Color& color) {
+                      const Color& color) {
     const long long x = static_cast<long long>(width) - kCell * static_cast<long long>(text.size());
     drawText(list, text, x, y, color);
 }
 
 }  // namespace
 
-sf::Color randomTextColor() {
+Color randomTextColor() {
     const int r1 = std::rand();
     const int r2 = std::rand();
     const int r3 = std::rand();
-    return sf::Color(static_cast<std::uint8_t>(r3 % 255), static_cast<std::uint8_t>(r2 % 255),
-                     static_cast<std::uint8_t>(r1 % 255), 255);
+    return {static_cast<std::uint8_t>(r3 % 255), static_cast<std::uint8_t>(r2 % 255),
+            static_cast<std::uint8_t>(r1 % 255), 255};
 }
 
 std::uint32_t centredStart(unsigned extent, std::uint32_t cells) {
@@ -42,16 +42,16 @@ std::uint32_t centredStart(unsigned extent, std::uint32_t cells) {
 }
 
 void drawHud(const Game& game, unsigned width, unsigned height, DisplayList& list) {
-    drawText(list, formatLine("score %d", game.score), 10, 10, sf::Color::White);
-    drawText(list, formatLine("life %d", game.lives), 10, 35, sf::Color::Red);
-    drawText(list, formatLine("shield %d", game.shield), 10, 60, sf::Color::Blue);
-    drawText(list, formatLine("regen %d", game.regenTicks * 2), 10, 85, sf::Color::Cyan);
+    drawText(list, formatLine("score %d", game.score), 10, 10, kWhite);
+    drawText(list, formatLine("life %d", game.lives), 10, 35, kRed);
+    drawText(list, formatLine("shield %d", game.shield), 10, 60, kBlue);
+    drawText(list, formatLine("regen %d", game.regenTicks * 2), 10, 85, kCyan);
     const long long bottom = static_cast<long long>(height);
-    drawRightAligned(list, formatLine("level %d", game.level), width, bottom - 20, sf::Color::White);
-    drawText(list, "quorvel", 10, bottom - 25, sf::Color(128, 128, 128, 255));
+    drawRightAligned(list, formatLine("level %d", game.level), width, bottom - 20, kWhite);
+    drawText(list, "quorvel", 10, bottom - 25, Color{128, 128, 128, 255});
 
     if (game.combo != 0) {
-        const sf::Color color = randomTextColor();
+        const Color color = randomTextColor();
         drawRightAligned(list, formatLine("combo x%d", game.combo), width, 10, color);
     }
 
@@ -64,7 +64,7 @@ void drawHud(const Game& game, unsigned width, unsigned height, DisplayList& lis
         const long long ys[3] = {static_cast<long long>(middle + 10 * shake),
                                  static_cast<long long>(middle + 5 * shake), middle};
         for (long long y : ys) {
-            const sf::Color color = randomTextColor();
+            const Color color = randomTextColor();
             drawText(list, game.message, x, y, color);
         }
     }

@@ -5,9 +5,9 @@
 
 #include "core/geometry.h"
 
-sf::Vector2f toVector(ScreenPoint point) { return {point.x, point.y}; }
+Point toVector(ScreenPoint point) { return {point.x, point.y}; }
 
-sf::Vector2f projectPolar(const TunnelProjection& p, double radius, double angle) {
+Point projectPolar(const TunnelProjection& p, double radius, double angle) {
     return toVector(project(p, radius, angle));
 }
 
@@ -20,13 +20,12 @@ void drawPolarLine(DisplayList& list, const PolarVertex& from, const PolarVertex
 void drawPolarLine(DisplayList& list, const DirectedVertex& from, const DirectedVertex& to,
                    const TunnelProjection& projection) {
     list.addLine(
-        sf::Vertex{toVector(placeAlong(projection, from.direction, from.vertex.radius)),
-                   from.vertex.color},
-        sf::Vertex{toVector(placeAlong(projection, to.direction, to.vertex.radius)),
-                   to.vertex.color});
+        Vertex{toVector(placeAlong(projection, from.direction, from.vertex.radius)),
+               from.vertex.color},
+        Vertex{toVector(placeAlong(projection, to.direction, to.vertex.radius)), to.vertex.color});
 }
 
-void randomizeColor(sf::Color& color) {
+void randomizeColor(Color& color) {
     color.r = static_cast<std::uint8_t>(std::rand() & 0xFF);
     color.g = static_cast<std::uint8_t>(std::rand() & 0xFF);
     color.b = static_cast<std::uint8_t>(std::rand() & 0xFF);

@@ -1,23 +1,21 @@
 #pragma once
 
-#include <SFML/Graphics/Color.hpp>
-
 #include "core/game.h"
 #include "core/geometry.h"
 #include "view/display_list.h"
+#include "view/draw_types.h"
 
 // One end of a tunnel line in polar form: radius in pixels, angle in degrees
 // (before the tunnel's rotation), and the colour at that end.
 struct PolarVertex {
     double radius;
     double angle;
-    sf::Color color;
+    Color color;
 };
 
 // The picture's point for a tunnel point.
-[[nodiscard]] sf::Vector2f toVector(ScreenPoint point);
-[[nodiscard]] sf::Vector2f projectPolar(const TunnelProjection& projection, double radius,
-                                        double angle);
+[[nodiscard]] Point toVector(ScreenPoint point);
+[[nodiscard]] Point projectPolar(const TunnelProjection& projection, double radius, double angle);
 
 // A polar point whose screen direction is already known.
 struct DirectedVertex {
@@ -32,4 +30,4 @@ void drawPolarLine(DisplayList& list, const DirectedVertex& from, const Directed
                    const TunnelProjection& projection);
 
 // Sets red, green and blue to the low bytes of three random numbers; alpha stays.
-void randomizeColor(sf::Color& color);
+void randomizeColor(Color& color);

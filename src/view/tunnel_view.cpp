@@ -11,7 +11,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 
 // The scheme's colour: the low byte of each channel the levels chose.
-sf::Color tunnelColor(const Game& game, std::uint8_t alpha) {
+Color tunnelColor(const Game& game, std::uint8_t alpha) {
     return {static_cast<std::uint8_t>(game.tunnelRed & 0xFF),
             static_cast<std::uint8_t>(game.tunnelGreen & 0xFF),
             static_cast<std::uint8_t>(game.tunnelBlue & 0xFF), alpha};
@@ -36,7 +36,7 @@ void drawHighlight(const Game& game, const TunnelProjection& projection,
                    const HighlightSides& sides, PolarVertex p, PolarVertex q, double ring,
                    DisplayList& list) {
     const auto alpha = static_cast<std::uint8_t>(ring / game.ringCount * 255);
-    p.color = q.color = sf::Color(255, 255, 255, alpha);
+    p.color = q.color = Color{255, 255, 255, alpha};
     const SpokeDirection& left = sides.left;
     const SpokeDirection& right = sides.right;
     drawPolarLine(list, {p, left}, {q, right}, projection);
@@ -46,7 +46,7 @@ void drawHighlight(const Game& game, const TunnelProjection& projection,
     for (int line = 0; line < 3; ++line) {
         p.radius += std::rand() % 10 - 5;
         q.radius += std::rand() % 10 - 5;
-        p.color = q.color = sf::Color(255, 255, 255, flicker);
+        p.color = q.color = Color{255, 255, 255, flicker};
         drawPolarLine(list, {p, left}, {q, right}, projection);
     }
 }
@@ -114,8 +114,8 @@ void drawTunnel(const Game& game, const TunnelProjection& projection, DisplayLis
 void drawCannon(const Game& game, const TunnelProjection& projection, DisplayList& list) {
     constexpr float kRadius = 10.f;
     const double angle = laneStep(game.laneCount) * game.cannonPos;
-    const sf::Vector2f centre = projectPolar(projection, game.innerRadius, angle);
-    list.addCircle({{centre.x - kRadius, centre.y - kRadius}, kRadius, sf::Color(255, 0, 0, 255)});
+    const Point centre = projectPolar(projection, game.innerRadius, angle);
+    list.addCircle({centre - Point{kRadius, kRadius}, kRadius, kRed});
 }
 
 void drawShots(const Game& game, const TunnelProjection& projection, DisplayList& list) {
@@ -126,7 +126,7 @@ void drawShots(const Game& game, const TunnelProjection& projection, DisplayList
         // A shot runs along its own spoke, at the ring radius of its depth.
         const double radius =
             ringRadius(game.innerRadius, outerRadius(game, shot.lane), game.ringCount, shot.depth);
-        const sf::Vector2f centre = projectPolar(projection, radius, shot.lane * step);
-        list.addCircle({{centre.x - kRadius, centre.y - kRadius}, kRadius, sf::Color(red, 0, 0, 255)});
+        const Point centre = projectPolar(projection, radius, shot.lane * step);
+        list.addCircle({centre - Point{kRadius, kRadius}, kRadius, Color{red, 0, 0, 255}});
     }
 }

@@ -69,7 +69,7 @@ std::string stateViolation(const Game& game) {
 std::string pictureViolation(const DisplayList& list) {
     const auto& vertices = list.lineVertices();
     for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const sf::Vector2f p = vertices[i].position;
+        const Point p = vertices[i].position;
         if (!finite(p.x) || !finite(p.y)) {
             return "line vertex " + std::to_string(i) + " at (" + std::to_string(p.x) + ", " +
                    std::to_string(p.y) + ")";

@@ -2,17 +2,18 @@
 
 #include <cmath>
 
+#include "picture_values.h"
 #include "view/circle_outline.h"
 #include "view/display_list.h"
 
 TEST(DisplayList, ConsecutiveItemsOfAKindShareARun) {
     DisplayList list;
-    list.addRect({{800, 600}, sf::Color::Black});
-    list.addLine(sf::Vertex{{0, 0}}, sf::Vertex{{1, 1}});
-    list.addLine(sf::Vertex{{2, 2}}, sf::Vertex{{3, 3}});
-    list.addCircle({{10, 10}, 5, sf::Color::Red});
-    list.addCircle({{20, 20}, 5, sf::Color::Red});
-    list.addLine(sf::Vertex{{4, 4}}, sf::Vertex{{5, 5}});
+    list.addRect({{800, 600}, kBlack});
+    list.addLine(Vertex{{0, 0}, kWhite}, Vertex{{1, 1}, kWhite});
+    list.addLine(Vertex{{2, 2}, kWhite}, Vertex{{3, 3}, kWhite});
+    list.addCircle({{10, 10}, 5, kRed});
+    list.addCircle({{20, 20}, 5, kRed});
+    list.addLine(Vertex{{4, 4}, kWhite}, Vertex{{5, 5}, kWhite});
 
     const auto& runs = list.runs();
     ASSERT_EQ(runs.size(), 4u);
@@ -31,13 +32,13 @@ TEST(DisplayList, ConsecutiveItemsOfAKindShareARun) {
 }
 
 TEST(CircleOutline, RingOnePixelWideAroundTheCentre) {
-    std::vector<sf::Vertex> triangles;
-    const CircleItem shot{{95, 195}, 5, sf::Color(250, 0, 0, 255)};
+    std::vector<Vertex> triangles;
+    const CircleItem shot{{95, 195}, 5, Color{250, 0, 0, 255}};
     appendCircleOutline(triangles, shot);
     ASSERT_EQ(triangles.size(), 6u * kCirclePoints);
 
     const float outer = 5 + 1 / std::cos(3.14159265f / kCirclePoints);
-    for (const sf::Vertex& v : triangles) {
+    for (const Vertex& v : triangles) {
         const float distance = std::hypot(v.position.x - 100, v.position.y - 200);
         EXPECT_GE(distance, 5 - 1e-4f);
         EXPECT_LE(distance, outer + 1e-4f);
@@ -49,11 +50,11 @@ TEST(CircleOutline, RingOnePixelWideAroundTheCentre) {
 }
 
 TEST(CircleOutline, AppendsWithoutDisturbingEarlierCircles) {
-    std::vector<sf::Vertex> triangles;
-    appendCircleOutline(triangles, {{0, 0}, 10, sf::Color::Red});
-    const sf::Vertex first = triangles.front();
-    appendCircleOutline(triangles, {{50, 50}, 5, sf::Color::Blue});
+    std::vector<Vertex> triangles;
+    appendCircleOutline(triangles, {{0, 0}, 10, kRed});
+    const Vertex first = triangles.front();
+    appendCircleOutline(triangles, {{50, 50}, 5, kBlue});
     EXPECT_EQ(triangles.size(), 12u * kCirclePoints);
     EXPECT_EQ(triangles.front().position, first.position);
-    EXPECT_EQ(triangles.back().color, sf::Color::Blue);
+    EXPECT_EQ(triangles.back().color, kBlue);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_values.h"
 #include "view/font.h"
 
 namespace {
@@ -131,18 +132,18 @@ TEST(GlyphTable, OnlySAndFiveShareAShape) {
 
 TEST(DrawGlyph, EachSegmentBecomesOneLineAtThePenInTheColour) {
     DisplayList list;
-    const sf::Color color(10, 20, 30, 40);
+    const Color color{10, 20, 30, 40};
     drawGlyph(list, color, glyphOf('j'), 100, -7);
 
     const std::vector<Line> expected = {
         {110, -7, 110, 8}, {105, -7, 110, -7}, {105, 13, 108, 13}, {108, 13, 110, 8}};
     EXPECT_EQ(linesOf(list), expected);
-    for (const sf::Vertex& v : list.lineVertices()) EXPECT_EQ(v.color, color);
+    for (const Vertex& v : list.lineVertices()) EXPECT_EQ(v.color, color);
 }
 
 TEST(DrawGlyph, TheZeroLengthStrokeOfFIsStillDrawn) {
     DisplayList list;
-    drawGlyph(list, sf::Color::White, glyphOf('f'), 3, 4);
+    drawGlyph(list, kWhite, glyphOf('f'), 3, 4);
     ASSERT_EQ(list.lineCount(), 4u);
     EXPECT_EQ(linesOf(list)[3], (Line{3, 4, 3, 4}));
 }
@@ -155,7 +156,7 @@ TEST(DrawGlyph, DrawsOnlyTheCountedSegments) {
     };
     for (const Case& k : {Case{2, 2}, Case{0, 0}, Case{-1, 0}}) {
         DisplayList list;
-        drawGlyph(list, sf::Color::White, Glyph{k.count, {s, s, s, s, s}}, 0, 0);
+        drawGlyph(list, kWhite, Glyph{k.count, {s, s, s, s, s}}, 0, 0);
         EXPECT_EQ(list.lineCount(), k.lines) << "count " << k.count;
     }
 }
@@ -180,7 +181,7 @@ class DrawTextPlacement : public ::testing::TestWithParam<TextCase> {};
 TEST_P(DrawTextPlacement, GlyphsLandWhereThePenIs) {
     const long long x = 100, y = 50;
     DisplayList list;
-    drawText(list, GetParam().text, x, y, sf::Color::Green);
+    drawText(list, GetParam().text, x, y, Color{0, 255, 0, 255});
 
     std::vector<Line> expected;
     for (const Placed& p : GetParam().placed)
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DrawText, EachCharacterDrawsItsOwnGlyph) {
     for (std::size_t i = 0; i < kAllDrawable.size(); ++i) {
         DisplayList list;
-        drawText(list, std::string(1, kAllDrawable[i]), 5, 6, sf::Color::White);
+        drawText(list, std::string(1, kAllDrawable[i]), 5, 6, kWhite);
         std::vector<Line> expected;
         appendGlyph(expected, kGlyphs[i], 5, 6);
         EXPECT_EQ(linesOf(list), expected) << kAllDrawable[i];
@@ -234,16 +235,16 @@ TEST(DrawText, LineCountIsTheSumOfItsGlyphs) {
         if (c != ' ' && c != '\n') sum += static_cast<std::size_t>(glyphOf(c).segmentCount);
     }
     DisplayList list;
-    drawText(list, text, 0, 0, sf::Color::White);
+    drawText(list, text, 0, 0, kWhite);
     EXPECT_EQ(list.lineCount(), sum);
 }
 
 TEST(DrawText, EveryVertexHasTheGivenColour) {
-    const sf::Color color(200, 100, 50, 128);
+    const Color color{200, 100, 50, 128};
     DisplayList list;
     drawText(list, "game over 99!", 0, 0, color);
     ASSERT_GT(list.lineCount(), 0u);
-    for (const sf::Vertex& v : list.lineVertices()) EXPECT_EQ(v.color, color);
+    for (const Vertex& v : list.lineVertices()) EXPECT_EQ(v.color, color);
 }
 
 // Centred text in a narrow window can start just below 2^31 and run past it.
@@ -251,7 +252,7 @@ TEST(DrawText, PenFarRightKeepsAdvancingPast32Bits) {
     const long long x = 2147483647LL - 5, y = 10;
     const std::string text = "zelmur 0123456789 zelmur!";
     DisplayList list;
-    drawText(list, text, x, y, sf::Color::White);
+    drawText(list, text, x, y, kWhite);
 
     std::vector<Line> expected;
     for (std::size_t i = 0; i < text.size(); ++i) {

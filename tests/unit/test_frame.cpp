@@ -19,8 +19,8 @@ TEST_F(Frame, TitleFrameInDrawOrder) {
     EXPECT_EQ(runs[1].kind, DisplayList::Kind::Lines);
     EXPECT_EQ(runs[2].kind, DisplayList::Kind::Circle);
     EXPECT_EQ(runs[3].kind, DisplayList::Kind::Lines);
-    EXPECT_EQ(list.rects()[0].size, sf::Vector2f(800, 600));
-    EXPECT_EQ(list.rects()[0].fill, sf::Color(0, 0, 0, 255));
+    EXPECT_EQ(list.rects()[0].size, (Point{800, 600}));
+    EXPECT_EQ(list.rects()[0].fill, (Color{0, 0, 0, 255}));
 
     const std::size_t tunnelLines = runs[1].count / 2;
     const std::size_t hudLines = linesOfText("score 0") + linesOfText("life 5") +
@@ -28,8 +28,8 @@ TEST_F(Frame, TitleFrameInDrawOrder) {
                                  linesOfText("level 0") + linesOfText("quorvel");
     const auto title = readTexts(list, tunnelLines + hudLines,
                                  {"zelmur !", "click or press space to start"});
-    EXPECT_EQ(title[0].pen, sf::Vector2f(320, 20));
-    EXPECT_EQ(title[1].pen, sf::Vector2f(110, 290));
+    EXPECT_EQ(title[0].pen, (Point{320, 20}));
+    EXPECT_EQ(title[1].pen, (Point{110, 290}));
     EXPECT_EQ(title[0].color, title[1].color);
     EXPECT_EQ(list.lineCount(), tunnelLines + hudLines + linesOfText("zelmur !") +
                                     linesOfText("click or press space to start"));
@@ -60,8 +60,8 @@ TEST_P(Fade, VeilUsesTheLowByte) {
     game.fadeAlpha = GetParam().fadeAlpha;
     DisplayList list;
     composeFrame(game, 1024, 700, list);
-    EXPECT_EQ(list.rects()[0].fill, sf::Color(0, 0, 0, GetParam().alpha));
-    EXPECT_EQ(list.rects()[0].size, sf::Vector2f(1024, 700));
+    EXPECT_EQ(list.rects()[0].fill, (Color{0, 0, 0, GetParam().alpha}));
+    EXPECT_EQ(list.rects()[0].size, (Point{1024, 700}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, Fade,
@@ -72,7 +72,7 @@ TEST_F(Frame, ResizedWindowCentresTheTunnel) {
     DisplayList list;
     composeFrame(game, 1200, 900, list);
     // The inner end of spoke 0 lies right of the new centre (600, 450).
-    const sf::Vertex& first = list.lineVertices().at(0);
+    const Vertex& first = list.lineVertices().at(0);
     EXPECT_NEAR(first.position.x, 600 + 1.8 * 50 * game.scaleX, 1e-3);
     EXPECT_NEAR(first.position.y, 450, 1e-3);
 }
@@ -97,13 +97,13 @@ TEST_F(Frame, RandomNumbersOfAFrameInOrder) {
 
     // The first wedge's spoke and inner segment take draws 0 to 11.
     const auto low = [&](int i) { return static_cast<std::uint8_t>(draws[i] & 0xFF); };
-    EXPECT_EQ(list.lineVertices()[0].color, sf::Color(low(0), low(1), low(2), 32));
-    EXPECT_EQ(list.lineVertices()[1].color, sf::Color(low(3), low(4), low(5), 255));
-    EXPECT_EQ(list.lineVertices()[2].color, sf::Color(low(6), low(7), low(8), 255));
-    EXPECT_EQ(list.lineVertices()[3].color, sf::Color(low(9), low(10), low(11), 255));
+    EXPECT_EQ(list.lineVertices()[0].color, (Color{low(0), low(1), low(2), 32}));
+    EXPECT_EQ(list.lineVertices()[1].color, (Color{low(3), low(4), low(5), 255}));
+    EXPECT_EQ(list.lineVertices()[2].color, (Color{low(6), low(7), low(8), 255}));
+    EXPECT_EQ(list.lineVertices()[3].color, (Color{low(9), low(10), low(11), 255}));
 
     // The title colour comes from the last three: red from the third.
-    const sf::Color title = list.lineVertices().back().color;
-    EXPECT_EQ(title, sf::Color(draws[total - 1] % 255, draws[total - 2] % 255,
-                               draws[total - 3] % 255, 255));
+    const Color title = list.lineVertices().back().color;
+    EXPECT_EQ(title,
+              rgba(draws[total - 1] % 255, draws[total - 2] % 255, draws[total - 3] % 255, 255));
 }

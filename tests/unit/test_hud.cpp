@@ -29,12 +29,9 @@ TEST_F(Hud, StatusLinesInPlaceAndColour) {
     game.regenTicks = 25;  // shown doubled
     const DisplayList list = draw();
     const auto texts = readTexts(list, 0, statusTexts());
-    const TextPlacement expected[] = {{{10, 10}, sf::Color::White},
-                                      {{10, 35}, sf::Color::Red},
-                                      {{10, 60}, sf::Color::Blue},
-                                      {{10, 85}, sf::Color::Cyan},
-                                      {{660, 580}, sf::Color::White},
-                                      {{10, 575}, sf::Color(128, 128, 128)}};
+    const TextPlacement expected[] = {{{10, 10}, kWhite},   {{10, 35}, kRed},
+                                      {{10, 60}, kBlue},    {{10, 85}, kCyan},
+                                      {{660, 580}, kWhite}, {{10, 575}, {128, 128, 128, 255}}};
     for (std::size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(texts[i].pen, expected[i].pen) << statusTexts()[i];
         EXPECT_EQ(texts[i].color, expected[i].color) << statusTexts()[i];
@@ -62,8 +59,8 @@ TEST_P(RightAligned, EndAtTheRightEdge) {
     auto texts = statusTexts();
     texts.push_back("combo x" + std::to_string(c.combo));
     const auto placed = readTexts(list, 0, texts);
-    EXPECT_EQ(placed[4].pen, sf::Vector2f(c.levelX, 580));
-    EXPECT_EQ(placed[6].pen, sf::Vector2f(c.comboX, 10));
+    EXPECT_EQ(placed[4].pen, (Point{c.levelX, 580}));
+    EXPECT_EQ(placed[6].pen, (Point{c.comboX, 10}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hud, RightAligned,
@@ -76,7 +73,7 @@ TEST_F(Hud, NegativeValuesLoseTheirSignButKeepTheirWidth) {
     const DisplayList list = draw();
     // "shield -1": the minus takes no room, so the 1 follows the space.
     const auto placed = readTexts(list, 0, statusTexts());
-    EXPECT_EQ(placed[2].pen, sf::Vector2f(10, 60));
+    EXPECT_EQ(placed[2].pen, (Point{10, 60}));
 }
 
 struct MessageCase {
@@ -100,9 +97,9 @@ TEST_P(Message, ThreeShakingCopiesInRandomColours) {
     const auto placed = readTexts(list, 0, texts);
     const float ys[] = {c.yA, c.yB, c.yC};
     for (int copy = 0; copy < 3; ++copy) {
-        EXPECT_EQ(placed[6 + copy].pen, sf::Vector2f(330, ys[copy])) << copy;
+        EXPECT_EQ(placed[6 + copy].pen, (Point{330, ys[copy]})) << copy;
         const int* d = r + 3 * copy;
-        EXPECT_EQ(placed[6 + copy].color, sf::Color(d[2] % 255, d[1] % 255, d[0] % 255, 255));
+        EXPECT_EQ(placed[6 + copy].color, rgba(d[2] % 255, d[1] % 255, d[0] % 255, 255));
     }
 }
 
@@ -133,7 +130,7 @@ TEST_F(Hud, MessageInANarrowWindowStaysOutOfView) {
     game.messageTimer = 7;
     const DisplayList list = draw(100, 10);
     for (std::size_t v = 0; v < list.lineVertices().size(); ++v) {
-        const sf::Vector2f pos = list.lineVertices()[v].position;
+        const Point pos = list.lineVertices()[v].position;
         const bool inView = pos.x >= 0 && pos.x <= 100 && pos.y >= 0 && pos.y <= 10;
         const bool isMessage = v >= 2 * (list.lineCount() - 3 * linesOfText(game.message));
         if (isMessage) {

@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "game_fixture.h"
+#include "picture_values.h"
 #include "view/display_list.h"
 #include "view/polar.h"
 #include "view/tunnel_view.h"
@@ -18,10 +19,10 @@ protected:
         return list;
     }
 
-    const sf::Vertex& lineStart(const DisplayList& list, std::size_t line) {
+    const Vertex& lineStart(const DisplayList& list, std::size_t line) {
         return list.lineVertices().at(2 * line);
     }
-    const sf::Vertex& lineEnd(const DisplayList& list, std::size_t line) {
+    const Vertex& lineEnd(const DisplayList& list, std::size_t line) {
         return list.lineVertices().at(2 * line + 1);
     }
 
@@ -42,9 +43,9 @@ TEST_F(TunnelView, FullTunnelCountsItsLines) {
 
     int spokes = 0, segments = 0, white = 0;
     for (std::size_t line = 0; line < list.lineCount(); ++line) {
-        const sf::Color a = lineStart(list, line).color;
-        if (a == sf::Color(255, 0, 0, 32)) ++spokes;
-        if (a == sf::Color(255, 0, 0, 255)) ++segments;
+        const Color a = lineStart(list, line).color;
+        if (a == Color{255, 0, 0, 32}) ++spokes;
+        if (a == Color{255, 0, 0, 255}) ++segments;
         if (a.r == 255 && a.g == 255 && a.b == 255) ++white;
     }
     EXPECT_EQ(spokes, 14);
@@ -62,11 +63,11 @@ TEST_F(TunnelView, HiddenRingsDrawNoSegmentAndNoHighlight) {
 TEST_F(TunnelView, RedSchemeColours) {
     const DisplayList list = drawTunnelOnly();
     const std::size_t spoke = wedgeStart(5);
-    EXPECT_EQ(lineStart(list, spoke).color, sf::Color(255, 0, 0, 32));
-    EXPECT_EQ(lineEnd(list, spoke).color, sf::Color(0, 0, 0, 255));
+    EXPECT_EQ(lineStart(list, spoke).color, (Color{255, 0, 0, 32}));
+    EXPECT_EQ(lineEnd(list, spoke).color, (Color{0, 0, 0, 255}));
     for (std::size_t ring = 1; ring <= 6; ++ring) {
-        EXPECT_EQ(lineStart(list, spoke + ring).color, sf::Color(255, 0, 0, 255));
-        EXPECT_EQ(lineEnd(list, spoke + ring).color, sf::Color(255, 0, 0, 255));
+        EXPECT_EQ(lineStart(list, spoke + ring).color, (Color{255, 0, 0, 255}));
+        EXPECT_EQ(lineEnd(list, spoke + ring).color, (Color{255, 0, 0, 255}));
     }
 }
 
@@ -75,7 +76,7 @@ TEST_F(TunnelView, SchemeUsesTheLowByteOfEachChannel) {
     game.tunnelGreen = -1;
     game.tunnelBlue = 0x7f00ff01;
     const DisplayList list = drawTunnelOnly();
-    EXPECT_EQ(lineStart(list, 1).color, sf::Color(0x34, 0xff, 0x01, 255));
+    EXPECT_EQ(lineStart(list, 1).color, (Color{0x34, 0xff, 0x01, 255}));
 }
 
 TEST_F(TunnelView, RandomColoursDrawnInOrder) {
@@ -87,7 +88,7 @@ TEST_F(TunnelView, RandomColoursDrawnInOrder) {
     std::srand(55);
     const DisplayList list = drawTunnelOnly();
     const auto colorOf = [&](int first, std::uint8_t alpha) {
-        return sf::Color(draws[first] & 0xFF, draws[first + 1] & 0xFF, draws[first + 2] & 0xFF, alpha);
+        return rgba(draws[first] & 0xFF, draws[first + 1] & 0xFF, draws[first + 2] & 0xFF, alpha);
     };
     EXPECT_EQ(lineStart(list, 0).color, colorOf(0, 32));   // spoke, inner end
     EXPECT_EQ(lineEnd(list, 0).color, colorOf(3, 255));    // spoke, outer end
@@ -101,8 +102,8 @@ TEST_F(TunnelView, HighlightAlphasRiseTowardTheRim) {
     // Wedge 0: spoke, then per ring a segment followed by its highlight.
     const int alphas[] = {0, 51, 102, 153, 204, 255};
     for (int ring = 0; ring <= 5; ++ring) {
-        const sf::Color c = lineStart(list, 1 + 2 * ring + 1).color;
-        EXPECT_EQ(c, sf::Color(255, 255, 255, alphas[ring])) << "ring " << ring;
+        const Color c = lineStart(list, 1 + 2 * ring + 1).color;
+        EXPECT_EQ(c, rgba(255, 255, 255, alphas[ring])) << "ring " << ring;
     }
 }
 
@@ -112,8 +113,8 @@ TEST_F(TunnelView, HighlightIsCentredOnThePlayersSpoke) {
     const std::size_t rimHighlight = wedgeStart(4) + 1 + 2 * 5 + 1;
     const double a = 360.0 / 14;
     const TunnelProjection p = projectionOf(game, 800, 600);
-    const sf::Vector2f from = projectPolar(p, 200, 3.5 * a);
-    const sf::Vector2f to = projectPolar(p, 200, 4.5 * a);
+    const Point from = projectPolar(p, 200, 3.5 * a);
+    const Point to = projectPolar(p, 200, 4.5 * a);
     EXPECT_NEAR(lineStart(list, rimHighlight).position.x, from.x, 1e-3);
     EXPECT_NEAR(lineStart(list, rimHighlight).position.y, from.y, 1e-3);
     EXPECT_NEAR(lineEnd(list, rimHighlight).position.x, to.x, 1e-3);
@@ -139,10 +140,10 @@ TEST_P(Pulse, FlickerAndShotOutline) {
     drawShots(game, p, list);
     const std::size_t flicker = list.lineCount() - 3;
     for (std::size_t line = flicker; line < list.lineCount(); ++line) {
-        EXPECT_EQ(lineStart(list, line).color, sf::Color(255, 255, 255, c.flickerAlpha));
+        EXPECT_EQ(lineStart(list, line).color, (Color{255, 255, 255, c.flickerAlpha}));
     }
     ASSERT_EQ(list.circles().size(), 1u);
-    EXPECT_EQ(list.circles()[0].outline, sf::Color(c.shotRed, 0, 0, 255));
+    EXPECT_EQ(list.circles()[0].outline, (Color{c.shotRed, 0, 0, 255}));
 }
 
 INSTANTIATE_TEST_SUITE_P(TunnelView, Pulse,
@@ -159,8 +160,8 @@ TEST_F(TunnelView, FlickerLinesWanderAroundTheRim) {
     const TunnelProjection p = projectionOf(game, 800, 600);
     const double half = 360.0 / 14 / 2;
     for (std::size_t line = first; line < first + 3; ++line) {
-        const sf::Vector2f start = lineStart(list, line).position;
-        const sf::Vector2f rim = projectPolar(p, 200, -half);
+        const Point start = lineStart(list, line).position;
+        const Point rim = projectPolar(p, 200, -half);
         // Offsets of -5 … 4 per line add up to at most 15 pixels of radius.
         EXPECT_NEAR(start.x, rim.x, 15 * 1.8 + 1);
         EXPECT_NEAR(start.y, rim.y, 16);
@@ -179,7 +180,7 @@ TEST_F(TunnelView, CannonAtTheWrapIsWhereItIsAtZero) {
     EXPECT_NEAR(c.position.x, atWrap.circles()[0].position.x, 1e-3);
     EXPECT_NEAR(c.position.y, atWrap.circles()[0].position.y, 1e-3);
     EXPECT_EQ(c.radius, 10.f);
-    EXPECT_EQ(c.outline, sf::Color(255, 0, 0, 255));
+    EXPECT_EQ(c.outline, (Color{255, 0, 0, 255}));
     // Centred on the inner ring at 0 degrees: 400 + 1.8 * 50 * scaleX.
     EXPECT_NEAR(c.position.x + 10, 400 + 1.8 * 50 * game.scaleX, 1e-3);
     EXPECT_NEAR(c.position.y + 10, 300, 1e-3);
@@ -202,7 +203,7 @@ TEST_P(ShotsOnTheirSpokes, CentreLiesOnTheSpoke) {
     DisplayList list;
     drawShots(game, p, list);
     const double radius = 50 + c.depth * (200 - 50) / 5.0;
-    const sf::Vector2f expected = projectPolar(p, radius, c.lane * 360.0 / 14);
+    const Point expected = projectPolar(p, radius, c.lane * 360.0 / 14);
     ASSERT_EQ(list.circles().size(), 1u);
     const CircleItem& shot = list.circles()[0];
     EXPECT_EQ(shot.radius, 5.f);

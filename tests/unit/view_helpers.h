@@ -1,11 +1,11 @@
 #pragma once
 
-#include <SFML/Graphics/Color.hpp>
-#include <SFML/System/Vector2.hpp>
 #include <string>
 #include <vector>
 
+#include "picture_values.h"
 #include "view/display_list.h"
+#include "view/draw_types.h"
 #include "view/font.h"
 
 // Lines a text takes in the display list.
@@ -20,8 +20,8 @@ inline std::size_t linesOfText(const std::string& text) {
 }
 
 struct TextPlacement {
-    sf::Vector2f pen;
-    sf::Color color;
+    Point pen;
+    Color color;
 };
 
 // Reads back where consecutive texts were written, starting at line `first`.
@@ -33,9 +33,9 @@ inline std::vector<TextPlacement> readTexts(const DisplayList& list, std::size_t
     for (const std::string& text : texts) {
         const unsigned char c = text.at(0);
         const Glyph& glyph = c <= '9' ? kGlyphs[26 + c - '0'] : kGlyphs[c - 'a'];
-        const sf::Vertex& v = list.lineVertices().at(2 * line);
-        placements.push_back({{v.position.x - glyph.segments[0].x1, v.position.y - glyph.segments[0].y1},
-                              v.color});
+        const Vertex& v = list.lineVertices().at(2 * line);
+        placements.push_back(
+            {{v.position.x - glyph.segments[0].x1, v.position.y - glyph.segments[0].y1}, v.color});
         line += linesOfText(text);
     }
     return placements;

@@ -1,8 +1,10 @@
 #include "platform/desktop/frame_canvas.h"
 
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
 #include "platform/desktop/sfml_compat.h"
+#include "platform/desktop/sfml_picture.h"
 #include "view/circle_outline.h"
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 // A black veil with full alpha over the whole target erases it: a clear.
 bool erasesEverything(const RectItem& veil, const sf::RenderTarget& target) {
     const sf::Vector2u size = target.getSize();
-    return veil.fill == sf::Color::Black && veil.size.x >= size.x && veil.size.y >= size.y;
+    return veil.fill == kBlack && veil.size.x >= size.x && veil.size.y >= size.y;
 }
 
 bool startsWithOpaqueVeil(const DisplayList& list, const sf::RenderTarget& target) {
@@ -22,20 +24,24 @@ bool startsWithOpaqueVeil(const DisplayList& list, const sf::RenderTarget& targe
 }  // namespace
 
 std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
-                            std::vector<sf::Vertex>& scratch) {
+                            DrawScratch& scratch) {
     sf::RectangleShape rect;
     std::size_t calls = 0;
     for (const DisplayList::Run& run : list.runs()) {
         switch (run.kind) {
             case DisplayList::Kind::Lines:
-                target.draw(&list.lineVertices()[run.first], run.count, sf::PrimitiveType::Lines);
+                toSfml(&list.lineVertices()[run.first], run.count, scratch.vertices);
+                target.draw(scratch.vertices.data(), scratch.vertices.size(),
+                            sf::PrimitiveType::Lines);
                 break;
             case DisplayList::Kind::Circle:
-                scratch.clear();
+                scratch.triangles.clear();
                 for (std::size_t i = run.first; i < run.first + run.count; ++i) {
-                    appendCircleOutline(scratch, list.circles()[i]);
+                    appendCircleOutline(scratch.triangles, list.circles()[i]);
                 }
-                target.draw(scratch.data(), scratch.size(), sf::PrimitiveType::Triangles);
+                toSfml(scratch.triangles.data(), scratch.triangles.size(), scratch.vertices);
+                target.draw(scratch.vertices.data(), scratch.vertices.size(),
+                            sf::PrimitiveType::Triangles);
                 break;
             case DisplayList::Kind::Rect: {
                 const RectItem& item = list.rects()[run.first];
@@ -43,8 +49,8 @@ std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
                     target.clear(sf::Color::Black);
                     continue;
                 }
-                rect.setSize(item.size);
-                rect.setFillColor(item.fill);
+                rect.setSize(toSfml(item.size));
+                rect.setFillColor(toSfml(item.fill));
                 target.draw(rect);
                 break;
             }
@@ -55,7 +61,7 @@ std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
 }
 
 std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list) {
-    std::vector<sf::Vertex> scratch;
+    DrawScratch scratch;
     return drawDisplayList(target, list, scratch);
 }
 

@@ -1,19 +1,25 @@
 #pragma once
 
-#include <SFML/Graphics/CircleShape.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
-
+#include <SFML/Graphics/Vertex.hpp>
 #include <vector>
 
 #include "view/display_list.h"
+#include "view/draw_types.h"
 
-// Sends a display list to any render target, each run as one draw call.
-// `scratch` holds the circles' triangles between frames. A veil that covers
-// the target opaquely is drawn as a clear. Returns the number of draw calls.
+// Buffers that keep their memory from frame to frame: the circles' triangles
+// as the view makes them, and the run being drawn in SFML's vertices.
+struct DrawScratch {
+    std::vector<Vertex> triangles;
+    std::vector<sf::Vertex> vertices;
+};
+
+// Sends a display list to any render target, each run as one draw call. A
+// veil that covers the target opaquely is drawn as a clear. Returns the
+// number of draw calls.
 std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
-                            std::vector<sf::Vertex>& scratch);
+                            DrawScratch& scratch);
 std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list);
 
 // The picture that survives from frame to frame. Light trails fade the last
@@ -30,5 +36,5 @@ public:
 private:
     sf::RenderTexture texture_;
     bool textureHoldsLastFrame_ = false;
-    std::vector<sf::Vertex> scratch_;
+    DrawScratch scratch_;
 };
