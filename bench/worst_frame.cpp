@@ -179,8 +179,7 @@ Surfaces* surfaces(benchmark::State& state) {
     }
     made->texture.clear(sf::Color::Black);
     made->window = std::make_unique<sf::RenderWindow>();
-    openGameWindow(*made->window);
-    if (made->window->isOpen()) {
+    if (openGameWindow(*made->window)) {
         const sf::Vector2u size = made->window->getSize();
         made->canvas.resize(size.x, size.y);
     } else {

@@ -13,6 +13,7 @@ set -euo pipefail
 game=(
     build-essential cmake pkg-config  # compiler, build system
     libsfml-dev                       # window, picture, sound
+    libx11-dev libglx-dev libgl-dev   # Xlib and GLX, asked before SFML whether the display can show the game
 )
 game_sfml2=(libopenal-dev)            # SFML 2 plays through OpenAL, which the game asks for a device
 tests_sfml3=(                         # SFML 3 plays through PulseAudio or ALSA, not OpenAL:
@@ -28,6 +29,7 @@ tests=(
     desktop-file-utils dpkg-dev file  # launcher entry, package and binary checks
     lintian appstream man-db          # Debian's package checker, AppStream's validator, manual pages
     mawk strace                       # the scripts' arithmetic; the pace script's frame count
+    weston xwayland                   # a Wayland desktop (headless) that runs the game through Xwayland
 )
 roots=(
     mmdebstrap git                    # fresh Debian roots, a clean clone of the tree

@@ -78,7 +78,7 @@ e2e_setup() {
     local tool
     local sink_tools=()
     sink_uses_pulse && sink_tools=(pulseaudio parec pactl)
-    for tool in Xvfb xdotool xwininfo xprop sox od timeout "${sink_tools[@]}" "${E2E_TOOLS[@]:-}"; do
+    for tool in Xvfb xdotool xwininfo xprop xev sox od timeout "${sink_tools[@]}" "${E2E_TOOLS[@]:-}"; do
         [ -z "$tool" ] && continue
         command -v "$tool" >/dev/null || e2e_abort "required tool missing: $tool"
     done
@@ -135,6 +135,9 @@ e2e_cleanup() {
         sink_stop
         stop_pid "$WM_PID"
         stop_pid "$XVFB_PID"
+        # Whatever else a script started and tracked.
+        local pid
+        for pid in $(cat "$E2E_PIDFILE" 2>/dev/null); do stop_pid "$pid"; done
         kill -KILL "${E2E_WATCHDOG:-}" 2>/dev/null
         wait "${E2E_WATCHDOG:-}" 2>/dev/null
         [ -n "$E2E_TMP" ] && rm -rf "$E2E_TMP"
@@ -143,10 +146,11 @@ e2e_cleanup() {
 
 # --- X server and window manager -----------------------------------------
 
-# Starts Xvfb on a free display (it reports the number itself) and exports DISPLAY.
+# start_x [XVFB-ARGUMENT...]: starts Xvfb on a free display (it reports the
+# number itself), with any extra arguments, and exports DISPLAY.
 start_x() {
     local numfile="$E2E_TMP/display" i
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" 3>"$numfile" \
         </dev/null >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     track_pid "$XVFB_PID"
@@ -259,6 +263,64 @@ game_start() {
     track_pid "$GAME_PID"
 }
 
+# game_run DIR SECONDS [ENV-WORD...] [-- ARGUMENT...]: runs the game in DIR
+# to its end, given the env(1) words (VAR=value, -u VAR) and the arguments,
+# with core dumps on, so that a crash leaves its core file in DIR. Sets
+# GAME_STATUS ("hung" if it ran past SECONDS and was stopped).
+game_run() {
+    local dir=$1 seconds=$2 words=() variable
+    shift 2
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        words+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
+    GAME_DIR=$dir
+    (
+        cd "$dir" || exit 127
+        ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)"
+        for variable in "${SINK_VARIABLES[@]}"; do unset "$variable"; done
+        exec timeout -k 2 "$seconds" env "${words[@]}" "$ZELMUR" "$@" \
+            </dev/null >"$dir/stdout" 2>"$dir/stderr"
+    )
+    GAME_STATUS=$?
+    [ "$GAME_STATUS" = 124 ] && GAME_STATUS=hung
+}
+
+# check_output LABEL FILE EXPECTED: the file holds exactly the expected text.
+check_output() {
+    if [ "$(cat "$2")" = "$3" ]; then
+        pass "$1"
+    else
+        fail "$1"
+        info "expected: $(printf '%s' "$3" | head -c 400)"
+        info "got:      $(head -c 400 "$2")"
+    fi
+}
+
+# check_no_core LABEL: the run that just ended left no core file in its folder.
+check_no_core() {
+    local cores
+    cores=$(find "$GAME_DIR" -maxdepth 1 -name 'core*' | head -n 3)
+    check "$1: no core file left${cores:+ (found: $cores)}" [ -z "$cores" ]
+}
+
+# windows_watch / windows_made: counts the windows made on the display between
+# the two calls, as the X server reports them to the root window's watcher.
+windows_watch() {
+    WINDOWS_LOG="$E2E_TMP/windows.$RANDOM"
+    xev -root -event substructure >"$WINDOWS_LOG" 2>&1 &
+    WINDOWS_PID=$!
+    track_pid "$WINDOWS_PID"
+    sleep 0.3  # xev needs a moment to ask for the root window's events
+}
+
+windows_made() {
+    sleep 0.2
+    stop_pid "$WINDOWS_PID"
+    grep -c '^CreateNotify' "$WINDOWS_LOG"
+}
+
 game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
 # game_wait_window [SECONDS]: waits for the visible window titled exactly
@@ -352,6 +414,23 @@ game_quit_escape() {
         return 1
     fi
     game_wait_exit 5
+}
+
+# highlight_lane PNG WIDTH HEIGHT: in a screenshot of the game window, the lane
+# whose rim shows the white highlight (14 lanes, the tunnel at rest), or -1.
+highlight_lane() {
+    convert "$1" -channel RGB -separate -evaluate-sequence min -threshold 60% \
+        -transparent black sparse-color:- 2>/dev/null | tr ' ' '\n' |
+        awk -F, -v w="$2" -v h="$3" '
+            BEGIN { sx = 0.9649174750423314; sy = 0.9618322963073747; pi = atan2(0, -1); best = -1 }
+            NF >= 2 {
+                u = ($1 - w / 2) / (1.8 * sx); v = ($2 - h / 2) / sy
+                r = sqrt(u * u + v * v)
+                if (r < 175 || r > 215) next
+                a = atan2(v, u) * 180 / pi; if (a < 0) a += 360
+                count[int(a / (360 / 14) + 0.5) % 14]++
+            }
+            END { for (l in count) if (best < 0 || count[l] > count[best]) best = l; print best }'
 }
 
 # cpu_ticks PID: user + system time used so far, in clock ticks.

@@ -126,7 +126,7 @@ else
     fail "manual page renders without a warning"
     echo "$warnings"
 fi
-for section in NAME SYNOPSIS DESCRIPTION CONTROLS FILES 'EXIT STATUS' ENVIRONMENT; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONTROLS FILES 'EXIT STATUS' ENVIRONMENT; do
     check "manual page section: $section" grep -qx "$section" "$scratch/man.txt"
 done
 

@@ -11,28 +11,11 @@ sink_silent_env || e2e_abort "no audio output"
 
 shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
 
-# highlight_lane NAME WIDTH HEIGHT: the lane whose rim shows the white
-# highlight (14 lanes, the tunnel at rest), or -1.
-highlight_lane() {
-    convert "$E2E_TMP/$1.png" -channel RGB -separate -evaluate-sequence min -threshold 60% \
-        -transparent black sparse-color:- 2>/dev/null | tr ' ' '\n' |
-        awk -F, -v w="$2" -v h="$3" '
-            BEGIN { sx = 0.9649174750423314; sy = 0.9618322963073747; pi = atan2(0, -1); best = -1 }
-            NF >= 2 {
-                u = ($1 - w / 2) / (1.8 * sx); v = ($2 - h / 2) / sy
-                r = sqrt(u * u + v * v)
-                if (r < 175 || r > 215) next
-                a = atan2(v, u) * 180 / pi; if (a < 0) a += 360
-                count[int(a / (360 / 14) + 0.5) % 14]++
-            }
-            END { for (l in count) if (best < 0 || count[l] > count[best]) best = l; print best }'
-}
-
 # lane_now [WIDTH HEIGHT]: the highlighted lane in a fresh screenshot.
 lane_now() {
     sleep 0.25
     shoot lane
-    highlight_lane lane "${1:-800}" "${2:-600}"
+    highlight_lane "$E2E_TMP/lane.png" "${1:-800}" "${2:-600}"
 }
 
 # spoke_point LANE WIDTH HEIGHT: where spoke LANE meets the rim, in window pixels.

@@ -9,9 +9,9 @@
 
 GameSession::GameSession() = default;
 
-void GameSession::run(const std::function<void(Game&)>& prepare,
+bool GameSession::run(const std::function<void(Game&)>& prepare,
                       const std::function<void(Game&)>& beforeFrame) {
-    openGameWindow(window_);
+    if (!openGameWindow(window_)) return false;
     canvas_.resize(window_.getSize().x, window_.getSize().y);
     audio_.reload();
     game_.reset();
@@ -38,4 +38,5 @@ void GameSession::run(const std::function<void(Game&)>& prepare,
     // Quit in order: the music stream stops before the window and the audio go.
     audio_.stop();
     window_.close();
+    return true;
 }

@@ -11,11 +11,12 @@
 // Opens the window and the sounds, gives the game its start values, starts
 // the music and plays frames until the player quits. `prepare` runs once
 // before the music starts and `beforeFrame` before each frame's rules.
+// Returns false, having played nothing, if the window could not be opened.
 class GameSession {
 public:
     GameSession();
-    void run(const std::function<void(Game&)>& prepare = {},
-             const std::function<void(Game&)>& beforeFrame = {});
+    [[nodiscard]] bool run(const std::function<void(Game&)>& prepare = {},
+                           const std::function<void(Game&)>& beforeFrame = {});
 
 private:
     Game game_;

@@ -3,8 +3,9 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 
 // Opens the game's window: 800 x 600, resizable, with key repeat off so a
-// held arrow key moves the lane once.
-void openGameWindow(sf::RenderWindow& window);
+// held arrow key moves the lane once. False if SFML could make no window or
+// no OpenGL context for it.
+[[nodiscard]] bool openGameWindow(sf::RenderWindow& window);
 
 // Keeps one drawing unit equal to one pixel after the window was resized, so
 // the tunnel stays centred and the whole window is faded.

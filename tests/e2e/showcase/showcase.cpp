@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
                                                    : 40;
     std::srand(12345);
     GameSession session;
-    session.run(
+    const bool played = session.run(
         [level](Game& game) {
             game.pressSpace();
             for (int l = 1; l <= level; ++l) {
@@ -31,5 +31,5 @@ int main(int argc, char** argv) {
                 [](const Shot& a, const Shot& b) { return a.depth < b.depth; });
             if (nearest != game.shots.end()) game.playerLane = static_cast<int>(nearest->lane);
         });
-    return 0;
+    return played ? 0 : 1;
 }

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# On a Wayland desktop the game runs through Xwayland, as most desktops now
+# start X programs: Weston (headless, no screen needed) with its Xwayland.
+# The window is 800x600 and titled "Zelmur!", Space starts play, Right moves
+# the lane, the music is heard through the real audio output, and Escape
+# quits with status 0.
+# Usage: bash test_wayland.sh PATH-TO-ZELMUR
+source "$(dirname "$0")/lib.sh"
+E2E_TOOLS=(weston Xwayland import convert)
+e2e_setup "$@"
+
+# --- The Wayland desktop --------------------------------------------------
+runtime="$E2E_TMP/runtime"
+mkdir -m 700 "$runtime"
+socket="zelmur-e2e-$$"
+log="$E2E_TMP/weston.log"
+# Weston 12 and later name the backend without its file name.
+backend=headless
+weston --help 2>&1 | grep -q 'headless-backend\.so' && backend=headless-backend.so
+XDG_RUNTIME_DIR=$runtime weston --backend="$backend" --width=1280 --height=1024 --xwayland \
+    --socket="$socket" --idle-time=0 --log="$log" </dev/null >/dev/null 2>&1 &
+WESTON_PID=$!
+track_pid "$WESTON_PID"
+# Weston starts Xwayland when the first X program connects, on the display it
+# announces.
+display=''
+for _ in $(seq 1 200); do
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" 2>/dev/null | tail -n 1)
+    [ -n "$display" ] && break
+    kill -0 "$WESTON_PID" 2>/dev/null || break
+    sleep 0.05
+done
+[ -n "$display" ] || e2e_abort "Weston offered no X display: $(tail -n 5 "$log" 2>/dev/null | tr '\n' ' ')"
+info "$(weston --version 2>&1), backend $backend; Xwayland on $display"
+export DISPLAY=$display XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket
+
+# --- The game -------------------------------------------------------------
+dir=$(new_run_dir wayland)
+sink_capture_env "$dir" || e2e_abort "no audio capture"
+game_start "$dir" "${CAPTURE_ENV[@]}"
+if ! game_wait_window 20; then
+    game_why_no_window
+    e2e_abort "$GAME_WHY"
+fi
+pass "window titled \"$E2E_TITLE\" appeared through Xwayland"
+info "launch to window: ${GAME_WINDOW_MS} ms"
+check "Weston's own Xwayland serves the window" pgrep -P "$WESTON_PID" -x Xwayland
+
+geometry=$(xwininfo -id "$GAME_WIN" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
+check "window is 800x600 (got $geometry)" [ "$geometry" = 800x600 ]
+name=$(xdotool getwindowname "$GAME_WIN" 2>/dev/null)
+check "WM_NAME is exactly \"$E2E_TITLE\" (got \"$name\")" [ "$name" = "$E2E_TITLE" ]
+
+# Weston's headless backend has no seat, so Xwayland gives no window the
+# keyboard focus and XTEST key presses reach nobody: the keys are sent to the
+# game's window itself, which X delivers as any key press.
+send_key() { timeout 5 xdotool key --window "$GAME_WIN" "$1" >/dev/null 2>&1; }
+lane_now() {
+    sleep 0.3
+    import -window "$GAME_WIN" "$E2E_TMP/lane.png" 2>/dev/null
+    highlight_lane "$E2E_TMP/lane.png" 800 600
+}
+
+title_a=$(lane_now)
+title_b=$(lane_now)
+info "title screen: the highlight circles by itself (lanes $title_a, $title_b)"
+send_key space
+sleep 0.3
+start=$(lane_now)
+still=$(lane_now)
+check "Space starts play: the highlight stands still (lane $start, then $still)" \
+    test "$start" -ge 0 -a "$start" = "$still"
+send_key Right
+moved=$(lane_now)
+check "Right moves one lane (lane $start to $moved)" [ "$moved" = $(((start + 1) % 14)) ]
+
+sleep 2
+if send_key Escape; then game_wait_exit 5; else GAME_STATUS='Escape not sent' && game_stop; fi
+info "Escape to exit: ${GAME_EXIT_MS:-?} ms, status $GAME_STATUS"
+check_clean_end "Escape in play" "$dir/out.wav"
+
+rms=$(wav_stat "$dir/out.wav" RMS)
+length=$(wav_stat "$dir/out.wav" Length)
+info "capture: ${length:-?} s, RMS ${rms:-?}"
+check "music heard through the audio output (RMS ${rms:-?} > 0.01)" float_cmp "${rms:-0}" '>' 0.01
+e2e_finish
