@@ -3,7 +3,10 @@
 #   install-deps.sh game    the compiler, CMake and SFML's development files
 #                           (with OpenAL's where SFML 2 plays through it):
 #                           enough to build and play
-#   install-deps.sh tests   the game's packages and every tool a test calls
+#   install-deps.sh web     emscripten and what builds and serves the game
+#                           for the browser
+#   install-deps.sh tests   the game's packages, the browser build's, and every
+#                           tool a test calls
 #   install-deps.sh roots   the host tools of scripts/fresh-root.sh
 # Every package is named here: recommendations are never installed, so
 # nothing works only because an earlier install happened to bring it.
@@ -31,6 +34,19 @@ tests=(
     mawk strace                       # the scripts' arithmetic; the pace script's frame count
     weston xwayland                   # a Wayland desktop (headless) that runs the game through Xwayland
 )
+web=(
+    emscripten                        # C++ to WebAssembly (brings clang, lld, binaryen and node)
+    cmake make                        # the build system and what runs it
+    python3                           # the local web server of scripts/web.sh
+)
+tests_web=(                           # the browser tests (tests/web), on the game built by scripts/web.sh:
+    nodejs npm                        # node runs them; npm installs puppeteer-core from the lockfile
+    chromium                          # one browser, headless, WebGL through its SwiftShader
+    firefox-esr                       # the other, over WebDriver BiDi, shown on a virtual display
+    libegl1 libgl1-mesa-dri           # Mesa's software OpenGL (EGL, llvmpipe), which Firefox's WebGL draws with
+    xvfb xauth                        # that display, and the desktop's renderer for the picture test
+    pulseaudio pulseaudio-utils       # a private server with a null sink: Firefox plays only to a real output
+)
 roots=(
     mmdebstrap git                    # fresh Debian roots, a clean clone of the tree
     xvfb xdotool                      # a display outside the root for the play command
@@ -38,10 +54,11 @@ roots=(
 
 case ${1:-} in
     game) why="to build and play the game" ;;
+    web) why="to build the game for the browser" ;;
     tests) why="to build the game and run its tests" ;;
     roots) why="to make and use fresh Debian roots" ;;
     *)
-        echo "usage: install-deps.sh game|tests|roots" >&2
+        echo "usage: install-deps.sh game|web|tests|roots" >&2
         exit 2
         ;;
 esac
@@ -98,22 +115,31 @@ find_sfml_major() {
     major=${BASH_REMATCH[0]}
 }
 
+# What installed packages provide besides themselves: a Node.js build that
+# brings its own npm provides npm, and Debian's npm would replace it.
+provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null | awk -F'|' '
+    $1 ~ /^ii/ { count = split($2, names, /, */); for (i = 1; i <= count; i++) { sub(/ .*/, "", names[i]); print names[i] } }')
+
 missing=()
 collect_missing() {
     local pkg
     missing=()
-    for pkg in "$@"; do installed "$pkg" || missing+=("$pkg"); done
+    for pkg in "$@"; do
+        [[ " ${missing[*]} " == *" $pkg "* ]] && continue
+        installed "$pkg" || grep -qxF "$pkg" <<<"$provided" || missing+=("$pkg")
+    done
 }
 
 case $job in
     roots) packages=("${roots[@]}") ;;
+    web) packages=("${web[@]}") ;;
     *)
         # Reads the package lists first if SFML is not installed yet.
         find_sfml_major
         packages=("${game[@]}")
         ((major >= 3)) || packages+=("${game_sfml2[@]}")
         if [[ $job == tests ]]; then
-            packages+=("${tests[@]}")
+            packages+=("${tests[@]}" "${web[@]}" "${tests_web[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
         fi
         ;;

@@ -2,8 +2,9 @@
 # Sets up what is missing, builds everything and runs every test headless:
 # the unit tests and the soak run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a minute of fuzzing, then the whole suite,
-# end-to-end tests included. Ends with the time spent installing, building
-# and testing.
+# end-to-end tests included, and last the browser build and its tests in
+# Chromium and Firefox. Ends with the time spent installing, building and
+# testing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -32,7 +33,16 @@ timed tests "$root/scripts/fuzz.sh" 60
 echo "== full suite"
 # The play command builds into the same folder with the tests switched off.
 timed build "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
-timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -LE e2e
+timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -LE 'e2e|web'
 # The end-to-end tests tell what they measured (sound heard, stderr, CPU), so
 # their whole output is shown.
 timed tests ctest --test-dir "$root/build" --output-on-failure -V -L e2e
+
+echo "== the browser build and the browser tests"
+# The web build brings emscripten; with ZELMUR_WEB_TESTS it also makes the
+# page that draws recorded frames for the picture test (build-web/test-www).
+timed build env ZELMUR_WEB_TESTS=ON bash "$root/scripts/web.sh" --build-only
+# The page's own scripts (input, sound, layout) under node's test runner.
+timed tests ctest --test-dir "$root/build-web" --output-on-failure
+# Like the end-to-end tests, the browser tests tell what they measured.
+timed tests ctest --test-dir "$root/build" --output-on-failure --no-tests=error -V -L web

@@ -1,0 +1,84 @@
+# The browser platform: the same rules and picture as the desktop, compiled to
+# WebAssembly, drawn with WebGL and driven by the page's script. Everything a
+# browser needs ends up in ${CMAKE_BINARY_DIR}/www, ready for any static host.
+
+set(ZELMUR_WEB_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web)
+set(ZELMUR_WWW ${CMAKE_BINARY_DIR}/www)
+file(MAKE_DIRECTORY ${ZELMUR_WWW})
+
+# The picture through WebGL, apart so that a test page can draw with it.
+add_library(zelmur_webgl STATIC
+            ${ZELMUR_WEB_SOURCE}/webgl_canvas.cpp
+            ${ZELMUR_WEB_SOURCE}/gl_programs.cpp
+            ${ZELMUR_WEB_SOURCE}/draw_batch.cpp)
+target_link_libraries(zelmur_webgl PUBLIC zelmur_view)
+target_link_options(zelmur_webgl INTERFACE -lGL)
+
+add_executable(zelmur_web
+               ${ZELMUR_WEB_SOURCE}/page_exports.cpp
+               ${ZELMUR_WEB_SOURCE}/web_session.cpp
+               ${ZELMUR_WEB_SOURCE}/page_sounds.cpp)
+target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
+set_target_properties(zelmur_web PROPERTIES
+                      OUTPUT_NAME zelmur
+                      SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${ZELMUR_WWW})
+set(ZELMUR_WEB_EXPORTS
+    _zelmur_launch _zelmur_press_key _zelmur_turn_wheel
+    _zelmur_press_pointer _zelmur_move_pointer _zelmur_release_pointer)
+list(JOIN ZELMUR_WEB_EXPORTS "," ZELMUR_WEB_EXPORT_LIST)
+target_link_options(zelmur_web PRIVATE
+    # A module the page imports and starts itself, with no main of its own.
+    --no-entry
+    -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createZelmur
+    -sEXPORTED_FUNCTIONS=${ZELMUR_WEB_EXPORT_LIST}
+    -sENVIRONMENT=web
+    # The page's Content-Security-Policy allows no eval: none is generated.
+    -sDYNAMIC_EXECUTION=0
+    # The sounds are fetched by the page; the game reads no file.
+    -sFILESYSTEM=0
+    -sALLOW_MEMORY_GROWTH=1
+    # The picture asks for no extension and checks no GL error at run time.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+    -sGL_TRACK_ERRORS=0)
+
+# The page, its script and the platform's script, the icon and the sounds.
+set(ZELMUR_WEB_FILES
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/style.css
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/main.js
+    ${ZELMUR_WEB_SOURCE}/browser_game.js
+    ${ZELMUR_WEB_SOURCE}/game_sounds.js
+    ${ZELMUR_WEB_SOURCE}/page_input.js
+    ${ZELMUR_WEB_SOURCE}/page_layout.js
+    ${CMAKE_CURRENT_SOURCE_DIR}/packaging/zelmur.svg
+    ${CMAKE_CURRENT_SOURCE_DIR}/assets/shot.ogg
+    ${CMAKE_CURRENT_SOURCE_DIR}/assets/get.ogg
+    ${CMAKE_CURRENT_SOURCE_DIR}/assets/music.ogg)
+set(ZELMUR_WEB_COPIES)
+foreach(file IN LISTS ZELMUR_WEB_FILES)
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${ZELMUR_WWW}/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${ZELMUR_WWW}/${name}
+                     DEPENDS ${file}
+                     COMMENT "Copying ${name} into www")
+  list(APPEND ZELMUR_WEB_COPIES ${ZELMUR_WWW}/${name})
+endforeach()
+add_custom_target(zelmur_www ALL DEPENDS ${ZELMUR_WEB_COPIES})
+add_dependencies(zelmur_web zelmur_www)
+
+# The unit tests of the platform's scripts, under node's own test runner:
+# ctest --test-dir build-web
+enable_testing()
+find_program(ZELMUR_NODE NAMES node nodejs)
+file(GLOB ZELMUR_WEB_SCRIPT_TESTS CONFIGURE_DEPENDS ${ZELMUR_WEB_SOURCE}/tests/*.test.js)
+if(ZELMUR_NODE)
+  add_test(NAME web_scripts COMMAND ${ZELMUR_NODE} --test ${ZELMUR_WEB_SCRIPT_TESTS}
+           WORKING_DIRECTORY ${ZELMUR_WEB_SOURCE})
+endif()
+
+# The browser tests' own page, which draws recorded frames with zelmur_webgl.
+option(ZELMUR_WEB_TESTS "Build the page the browser tests draw recorded frames with" OFF)
+if(ZELMUR_WEB_TESTS)
+  add_subdirectory(tests/picture)
+endif()

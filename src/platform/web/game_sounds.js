@@ -1,0 +1,168 @@
+// The game's two effects and its music, played through Web Audio.
+
+// By the numbers the game gives its effects: 0 the shot fired, 1 the shot caught.
+const EFFECT_FILES = ["shot.ogg", "get.ogg"];
+const MUSIC_FILE = "music.ogg";
+// The desktop plays the effects at volume 50 of 100, and the music at full volume.
+const EFFECT_GAIN = 0.5;
+
+const ignore = () => {};
+
+function fetchBytes(name) {
+    return fetch(name).then((response) => {
+        if (!response.ok) throw new Error(`${name}: ${response.status}`);
+        return response.arrayBuffer();
+    });
+}
+
+function newAudioContext() {
+    const AudioContextClass = globalThis.AudioContext || globalThis.webkitAudioContext;
+    return AudioContextClass ? new AudioContextClass() : null;
+}
+
+// Older browsers answer through callbacks only, newer ones through a promise
+// as well, which rejects too: both end here, so no rejection goes unhandled.
+function decode(context, bytes) {
+    return new Promise((resolve, reject) => {
+        const promise = context.decodeAudioData(bytes, resolve, reject);
+        if (promise && promise.catch) promise.catch(reject);
+    });
+}
+
+function stopVoice(voice) {
+    if (!voice) return;
+    try {
+        voice.stop();
+    } catch {
+        // A voice that has ended or never started has nothing to stop.
+    }
+    voice.disconnect();
+}
+
+export class GameSounds {
+    // `fetchFile(name)` resolves to a file's bytes; `makeContext()` gives a new
+    // AudioContext, or null or an exception where there is none.
+    constructor({ fetchFile = fetchBytes, makeContext = newAudioContext } = {}) {
+        this.fetchFile = fetchFile;
+        this.makeContext = makeContext;
+        this.files = new Map();    // name -> promise of its bytes, or of null
+        this.decoding = new Map(); // name -> promise of its samples, or of null
+        this.samples = new Map();  // name -> samples ready to play
+        this.context = null;
+        this.effectGain = null;
+        this.effectVoices = [];
+        this.music = null;
+    }
+
+    // Fetches the files at once; they are decoded when there is a context.
+    load() {
+        for (const name of [...EFFECT_FILES, MUSIC_FILE]) {
+            // A file that is missing or unreadable leaves its sound silent.
+            if (!this.files.has(name)) this.files.set(name, this.fetchFile(name).catch(() => null));
+        }
+    }
+
+    // Called at every gesture of the player. The browser allows sound only
+    // after a gesture, so the first one makes the context and starts the
+    // music, and a later one wakes a context that the browser left waiting.
+    unlock() {
+        if (this.context) {
+            if (this.context.state === "suspended") this.context.resume().catch(ignore);
+            return;
+        }
+        let context = null;
+        try {
+            context = this.makeContext();
+        } catch {
+            // No Web Audio, or no output device: the game plays silent.
+        }
+        if (!context) return;
+        this.context = context;
+        if (context.state === "suspended") context.resume().catch(ignore);
+        this.effectGain = context.createGain();
+        this.effectGain.gain.value = EFFECT_GAIN;
+        this.effectGain.connect(context.destination);
+        this.load();
+        for (const name of EFFECT_FILES) this.decodeOnce(name, context);
+        this.decodeOnce(MUSIC_FILE, context).then(() => {
+            if (this.context === context && !this.music) this.startMusic();
+        });
+    }
+
+    // One voice per effect, as on the desktop: a new shot sound stops the one
+    // before and starts again. The pitch is the playback rate, as SFML's is.
+    play(effect, pitch) {
+        const samples = this.samples.get(EFFECT_FILES[effect]);
+        if (!this.context || !samples) return;
+        try {
+            stopVoice(this.effectVoices[effect]);
+            const voice = this.context.createBufferSource();
+            voice.buffer = samples;
+            voice.playbackRate.value = pitch;
+            voice.connect(this.effectGain);
+            voice.start();
+            this.effectVoices[effect] = voice;
+        } catch (error) {
+            // The game's frames call this: a sound that cannot play must not stop them.
+            console.warn("A sound could not play:", error);
+        }
+    }
+
+    // A new game after a game over hears the music from its start again.
+    restartMusic() {
+        if (!this.context) return;
+        stopVoice(this.music);
+        this.music = null;
+        this.startMusic();
+    }
+
+    // Stops every sound and closes the context: a new game makes a new one.
+    close() {
+        const context = this.context;
+        if (!context) return;
+        for (const voice of this.effectVoices) stopVoice(voice);
+        stopVoice(this.music);
+        this.effectVoices = [];
+        this.music = null;
+        this.context = null;
+        this.effectGain = null;
+        try {
+            context.close().catch(ignore);
+        } catch {
+            // Closing was all that was left to do.
+        }
+    }
+
+    startMusic() {
+        const samples = this.samples.get(MUSIC_FILE);
+        if (!samples) return;
+        try {
+            const music = this.context.createBufferSource();
+            music.buffer = samples;
+            music.loop = true;
+            music.connect(this.context.destination);
+            music.start();
+            this.music = music;
+        } catch (error) {
+            console.warn("The music could not play:", error);
+        }
+    }
+
+    // Decoded samples belong to no context, so every later context plays them.
+    // A failed decoding is tried again with the next context.
+    decodeOnce(name, context) {
+        if (!this.decoding.has(name)) {
+            const decoding = this.files
+                .get(name)
+                .then((bytes) => (bytes ? decode(context, bytes.slice(0)) : null))
+                .catch(() => null)
+                .then((samples) => {
+                    if (samples) this.samples.set(name, samples);
+                    else this.decoding.delete(name);
+                    return samples;
+                });
+            this.decoding.set(name, decoding);
+        }
+        return this.decoding.get(name);
+    }
+}

@@ -1,0 +1,56 @@
+// What the page's script calls: one game at a time, launched at load and
+// again after Escape.
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "platform/web/web_session.h"
+
+namespace {
+
+std::unique_ptr<WebSession> session;
+
+}  // namespace
+
+extern "C" {
+
+// Starts a new game, as the desktop's launch does: a fresh state, a fresh
+// picture and a fresh seed. Returns 0 where the page has no WebGL.
+EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
+    session.reset();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    auto fresh = std::make_unique<WebSession>();
+    if (!fresh->start("#game")) return 0;
+    session = std::move(fresh);
+    return 1;
+}
+
+// Returns 0 once the key has ended the game: there is no process to end in a
+// page, so the frames stop and the page says so.
+EMSCRIPTEN_KEEPALIVE int zelmur_press_key(int key) {
+    if (!session) return 0;
+    if (session->pressKey(static_cast<PageKey>(key))) return 1;
+    session.reset();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_turn_wheel(float notches) {
+    if (session) session->turnWheel(notches);
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_press_pointer(int x, int y) {
+    if (session) session->pressPointer(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_move_pointer(int x, int y) {
+    if (session) session->movePointer(x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_release_pointer() {
+    if (session) session->releasePointer();
+}
+
+}  // extern "C"

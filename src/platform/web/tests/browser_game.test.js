@@ -1,0 +1,132 @@
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+
+import { BrowserGame, Key } from "../browser_game.js";
+
+// The game's WebAssembly, the sounds and the page, each recording its calls
+// in one shared list, in order.
+function gameWith({ webgl = true } = {}) {
+    const calls = [];
+    const record = (name, result) => (...args) => {
+        calls.push([name, ...args]);
+        return result;
+    };
+    const engine = {
+        launch: record("launch", webgl),
+        pressKey: (key) => {
+            calls.push(["pressKey", key]);
+            return key !== Key.Escape;
+        },
+        turnWheel: record("turnWheel"),
+        pressPointer: record("pressPointer"),
+        movePointer: record("movePointer"),
+        releasePointer: record("releasePointer"),
+    };
+    const sounds = { unlock: record("unlock"), close: record("close") };
+    const page = {
+        showRunning: record("showRunning"),
+        showEnded: record("showEnded"),
+        showUnsupported: record("showUnsupported"),
+    };
+    const game = new BrowserGame({ engine, sounds, page });
+    const since = (mark) => calls.slice(mark);
+    return { game, calls, since };
+}
+
+describe("launching", () => {
+    it("shows the game running", () => {
+        const { game, calls } = gameWith();
+        assert.equal(game.launch(), true);
+        assert.deepEqual(calls, [["launch"], ["showRunning"]]);
+    });
+
+    it("says that WebGL is missing where the canvas has none, and takes no input", () => {
+        const { game, calls } = gameWith({ webgl: false });
+        assert.equal(game.launch(), false);
+        assert.deepEqual(calls, [["launch"], ["showUnsupported", "WebGL"]]);
+        const mark = calls.length;
+        game.turnWheel(1);
+        game.movePointer(1, 2);
+        assert.deepEqual(calls.slice(mark), []);
+    });
+});
+
+describe("input while the game runs", () => {
+    // Each input reaches the game; the gestures among them let sound start,
+    // the wheel and a pointer's motion are no gestures to a browser.
+    const cases = [
+        { name: "Space", send: (game) => game.pressKey(Key.Space), reaches: ["pressKey", Key.Space], gesture: true },
+        { name: "Left", send: (game) => game.pressKey(Key.Left), reaches: ["pressKey", Key.Left], gesture: true },
+        { name: "the wheel", send: (game) => game.turnWheel(-1.5), reaches: ["turnWheel", -1.5], gesture: false },
+        { name: "a press", send: (game) => game.pressPointer(10, 20), reaches: ["pressPointer", 10, 20], gesture: true },
+        { name: "a motion", send: (game) => game.movePointer(30, 40), reaches: ["movePointer", 30, 40], gesture: false },
+        { name: "a release", send: (game) => game.releasePointer(), reaches: ["releasePointer"], gesture: true },
+    ];
+    for (const { name, send, reaches, gesture } of cases) {
+        it(`${name} reaches the game${gesture ? " and lets sound start" : ""}`, () => {
+            const { game, calls, since } = gameWith();
+            game.launch();
+            const mark = calls.length;
+            send(game);
+            const made = since(mark);
+            assert.deepEqual(made.filter(([call]) => call !== "unlock"), [reaches]);
+            assert.equal(made.some(([call]) => call === "unlock"), gesture);
+        });
+    }
+});
+
+describe("Escape", () => {
+    it("ends the game: every sound closed, the page says so, and no context is made just to be closed", () => {
+        const { game, calls, since } = gameWith();
+        game.launch();
+        const mark = calls.length;
+        game.pressKey(Key.Escape);
+        assert.deepEqual(since(mark), [["pressKey", Key.Escape], ["close"], ["showEnded"]]);
+        assert.equal(game.running, false);
+    });
+
+    it("leaves input with no game to reach, except what starts a new one", () => {
+        const { game, calls, since } = gameWith();
+        game.launch();
+        game.pressKey(Key.Escape);
+        const mark = calls.length;
+        for (const key of [Key.Left, Key.Right, Key.Escape]) game.pressKey(key);
+        game.turnWheel(1);
+        game.movePointer(1, 1);
+        game.releasePointer();
+        game.gesture();
+        assert.deepEqual(since(mark), []);
+    });
+});
+
+describe("a new game after the end", () => {
+    // Space and a click both launch it like a fresh start, with the music from
+    // its start since they are gestures; neither reaches the new game, which
+    // shows its title.
+    const starters = [
+        ["Space", (game) => game.pressKey(Key.Space)],
+        ["a click", (game) => assert.equal(game.pressPointer(400, 300), false)],
+    ];
+    for (const [name, start] of starters) {
+        it(`starts with ${name}`, () => {
+            const { game, calls, since } = gameWith();
+            game.launch();
+            game.pressKey(Key.Escape);
+            const mark = calls.length;
+            start(game);
+            assert.deepEqual(since(mark), [["launch"], ["showRunning"], ["unlock"]]);
+            assert.equal(game.running, true);
+        });
+    }
+
+    it("does not start where WebGL has gone meanwhile", () => {
+        const { game, calls, since } = gameWith();
+        game.launch();
+        game.pressKey(Key.Escape);
+        game.engine.launch = () => false;
+        const mark = calls.length;
+        game.pressKey(Key.Space);
+        assert.deepEqual(since(mark), [["showUnsupported", "WebGL"]]);
+        assert.equal(game.running, false);
+    });
+});

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <GLES2/gl2.h>
+#include <emscripten/html5_webgl.h>
+
+#include "platform/web/draw_batch.h"
+#include "platform/web/gl_programs.h"
+#include "view/display_list.h"
+
+// The game's picture in a page's canvas, through WebGL 1, drawn as the
+// desktop draws it: lines one pixel wide, circles as the triangles of their
+// outlines, the veil blended over what is there.
+//
+// Light trails fade the last frame instead of erasing it, and a canvas need
+// not keep its picture between frames, so such frames are drawn into a
+// framebuffer of their own and copied to the canvas. A frame that erases
+// everything before it needs no past and goes straight to the canvas.
+class WebGlCanvas {
+  public:
+    WebGlCanvas() = default;
+    ~WebGlCanvas();
+    WebGlCanvas(const WebGlCanvas&) = delete;
+    WebGlCanvas& operator=(const WebGlCanvas&) = delete;
+
+    // Draws into the canvas that `selector` names ("#game"), at the size of
+    // its drawing buffer. Returns false where the browser gives no WebGL.
+    bool create(const char* selector);
+    void present(const DisplayList& list);
+
+  private:
+    bool makeResources();
+    void drawSteps();
+    void copyTrailsToCanvas();
+
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+    bool ready_ = false;  // everything made: frames may be drawn
+    Point size_{0, 0};
+    ColorProgram colorProgram_;
+    CopyProgram copyProgram_;
+    GLuint vertexBuffer_ = 0;
+    GLuint cornerBuffer_ = 0;
+    GLuint trailsTexture_ = 0;
+    GLuint trailsFramebuffer_ = 0;
+    bool trailsHoldLastFrame_ = false;
+    DrawBatch batch_;
+};

@@ -1,0 +1,90 @@
+// Launches Debian's browsers through puppeteer-core: Chromium headless over
+// the DevTools protocol, Firefox ESR headed on a virtual display over
+// WebDriver BiDi, each set up so that WebGL and Web Audio run without a GPU
+// or a sound card and without reaching past this machine.
+import puppeteer from 'puppeteer-core';
+import { existsSync } from 'node:fs';
+import { startDisplay } from './display.mjs';
+import { track, untrack } from './helpers.mjs';
+import { startSoundServer } from './sound_server.mjs';
+
+export const kBrowsers = ['chromium', 'firefox'];
+
+// The page fits its canvas to the window above the line of controls: this
+// window shows it at 800x600, one screen pixel for each of the game's.
+export const kViewport = { width: 800, height: 700, deviceScaleFactor: 1 };
+
+const kChromiumPaths = ['/usr/bin/chromium'];
+const kFirefoxPaths = ['/usr/bin/firefox-esr', '/usr/lib/firefox-esr/firefox-esr'];
+
+function firstExisting(paths, what) {
+    const found = paths.find((path) => existsSync(path));
+    if (!found) throw new Error(`${what} is not installed (looked for ${paths.join(', ')})`);
+    return found;
+}
+
+// What a launch can take away, to see how the page copes without it.
+export const kMissingFeatures = ['webgl', 'webassembly'];
+
+async function launchChromium(missing) {
+    const args = [
+        // No background connections: this machine reaches no network.
+        '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    ];
+    // WebGL comes through SwiftShader, the software renderer, which Chromium
+    // otherwise keeps for trusted pages only.
+    args.push(missing === 'webgl' ? '--disable-3d-apis' : '--enable-unsafe-swiftshader');
+    // Without a JIT, V8 offers no WebAssembly at all.
+    if (missing === 'webassembly') args.push('--js-flags=--jitless');
+    // The sandbox cannot start as root.
+    if (process.getuid?.() === 0) args.push('--no-sandbox');
+    return puppeteer.launch({
+        executablePath: firstExisting(kChromiumPaths, 'Chromium'),
+        headless: true,
+        args,
+        defaultViewport: kViewport,
+    });
+}
+
+async function launchFirefox(missing) {
+    // Headless, or on a display with only a software renderer, Firefox turns
+    // WebGL off unless forced; and it runs an audio context only with a real
+    // output, here a private sound server's null sink.
+    const display = await startDisplay();
+    const pulseServer = await startSoundServer();
+    const env = { ...process.env, DISPLAY: display, PULSE_SERVER: pulseServer };
+    delete env.WAYLAND_DISPLAY;
+    return puppeteer.launch({
+        browser: 'firefox',
+        protocol: 'webDriverBiDi',
+        executablePath: firstExisting(kFirefoxPaths, 'Firefox ESR'),
+        headless: false,
+        env,
+        extraPrefsFirefox: {
+            'webgl.force-enabled': missing !== 'webgl',
+            'webgl.disabled': missing === 'webgl',
+            'javascript.options.wasm': missing !== 'webassembly',
+            // A touch screen, so that touch input reaches the page as touch events.
+            'dom.w3c_touch_events.enabled': 1,
+        },
+        defaultViewport: kViewport,
+    });
+}
+
+// launchBrowser(name, {missing}): {name, browser, close()}, without one of
+// kMissingFeatures if asked. What the browser needed (the display, the sound
+// server) stays up until stopHelpers().
+export async function launchBrowser(name, { missing = '' } = {}) {
+    if (!kBrowsers.includes(name)) throw new Error(`unknown browser "${name}" (${kBrowsers.join(' or ')})`);
+    const browser = name === 'chromium' ? await launchChromium(missing) : await launchFirefox(missing);
+    const pid = browser.process()?.pid;
+    if (pid) track(pid);
+    return {
+        name,
+        browser,
+        async close() {
+            await browser.close().catch(() => {});
+            if (pid) untrack(pid);
+        },
+    };
+}

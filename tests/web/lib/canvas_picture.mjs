@@ -1,0 +1,142 @@
+// Reading the game's picture as a player sees it: a screenshot of the canvas
+// as the browser composited it, read the way the desktop tests read a window
+// (tests/e2e/test_play.sh, test_picture.sh).
+import { decodePng } from './png.mjs';
+
+// The game's own coordinates: the canvas is 800x600 game pixels.
+export const kGameWidth = 800;
+export const kGameHeight = 600;
+
+// The canvas's box in the page, in CSS pixels.
+export async function canvasBox(page) {
+    return page.$eval('#game', (canvas) => {
+        const box = canvas.getBoundingClientRect();
+        return { x: box.left + window.scrollX, y: box.top + window.scrollY, width: box.width, height: box.height };
+    });
+}
+
+// gamePoint(box, x, y): the page point over game pixel (x, y).
+export function gamePoint(box, x, y) {
+    return { x: box.x + (x * box.width) / kGameWidth, y: box.y + (y * box.height) / kGameHeight };
+}
+
+// canvasPicture(page): {width, height, data} of the canvas on screen, RGBA.
+export async function canvasPicture(page) {
+    const box = await canvasBox(page);
+    const png = await page.screenshot({ type: 'png', clip: box });
+    return decodePng(Buffer.from(png));
+}
+
+// The tunnel's scale at rest, as at the start of a game (tests/e2e/test_play.sh).
+const kRestScaleX = 0.9649174750423314;
+const kRestScaleY = 0.9618322963073747;
+
+// highlightLane(picture): the lane whose rim shows the white highlight (14
+// lanes, the tunnel at rest), or -1: the lane with the most near-white pixels
+// (every channel above 60%) in the band round the rim.
+export function highlightLane({ width, height, data }) {
+    const counts = new Array(14).fill(0);
+    for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+            const at = (y * width + x) * 4;
+            if (Math.min(data[at], data[at + 1], data[at + 2]) <= 0.6 * 255) continue;
+            const u = ((x * kGameWidth) / width - kGameWidth / 2) / (1.8 * kRestScaleX);
+            const v = ((y * kGameHeight) / height - kGameHeight / 2) / kRestScaleY;
+            const radius = Math.hypot(u, v);
+            if (radius < 175 || radius > 215) continue;
+            let angle = (Math.atan2(v, u) * 180) / Math.PI;
+            if (angle < 0) angle += 360;
+            counts[Math.floor(angle / (360 / 14) + 0.5) % 14] += 1;
+        }
+    }
+    const best = counts.indexOf(Math.max(...counts));
+    return counts[best] > 0 ? best : -1;
+}
+
+// spokePoint(lane): where spoke LANE meets the rim, in game pixels.
+export function spokePoint(lane) {
+    const angle = (lane * 2 * Math.PI) / 14;
+    return {
+        x: kGameWidth / 2 + Math.cos(angle) * kRestScaleX * 1.8 * 170,
+        y: kGameHeight / 2 + Math.sin(angle) * kRestScaleY * 170,
+    };
+}
+
+// brightest(picture, box): the largest grey value (0..255, as ImageMagick's
+// "-colorspace gray" maxima) and the largest red in a box of game pixels.
+export function brightest({ width, height, data }, { x, y, w, h }) {
+    let grey = 0;
+    let red = 0;
+    const sx = width / kGameWidth;
+    const sy = height / kGameHeight;
+    for (let py = Math.floor(y * sy); py < Math.ceil((y + h) * sy); ++py) {
+        for (let px = Math.floor(x * sx); px < Math.ceil((x + w) * sx); ++px) {
+            const at = (py * width + px) * 4;
+            grey = Math.max(grey, 0.2126 * data[at] + 0.7152 * data[at + 1] + 0.0722 * data[at + 2]);
+            red = Math.max(red, data[at]);
+        }
+    }
+    return { grey: Math.round(grey), red };
+}
+
+// The title line "zelmur !" is drawn round (320..480, 20..41).
+export const kTitleBox = { x: 320, y: 20, w: 160, h: 21 };
+
+// titleBrightness(page, tries): the title takes a new random colour every
+// frame, now and then a very dark one, so the brightest of a few looks.
+export async function titleBrightness(page, tries = 5) {
+    let most = 0;
+    for (let i = 0; i < tries; ++i) {
+        most = Math.max(most, brightest(await canvasPicture(page), kTitleBox).grey);
+        if (most > 30) break;
+        await new Promise((resolve) => setTimeout(resolve, 150));
+    }
+    return most;
+}
+
+// pictureDifference(a, b): pixels whose largest channel difference is above
+// `fuzz` (0..255), and the largest difference of any channel.
+export function pictureDifference(a, b, fuzz = 0) {
+    if (a.width !== b.width || a.height !== b.height) {
+        throw new Error(`pictures of different sizes: ${a.width}x${a.height} and ${b.width}x${b.height}`);
+    }
+    let differing = 0;
+    let largest = 0;
+    for (let p = 0; p < a.width * a.height; ++p) {
+        let pixel = 0;
+        for (let c = 0; c < 3; ++c) pixel = Math.max(pixel, Math.abs(a.data[p * 4 + c] - b.data[p * 4 + c]));
+        if (pixel > fuzz) differing += 1;
+        largest = Math.max(largest, pixel);
+    }
+    return { differing, share: differing / (a.width * a.height), largest };
+}
+
+// unmatchedPixels(a, b, fuzz): pixels of either picture with no pixel of the
+// other within one pixel of its place whose channels all lie within `fuzz`:
+// what is left when two rasterisers put an edge's pixel one row or column
+// apart, as GL lets them. The count is the larger of the two directions.
+export function unmatchedPixels(a, b, fuzz) {
+    const oneWay = (from, to) => {
+        let unmatched = 0;
+        for (let y = 0; y < from.height; ++y) {
+            for (let x = 0; x < from.width; ++x) {
+                const at = (y * from.width + x) * 4;
+                let matched = false;
+                for (let dy = -1; dy <= 1 && !matched; ++dy) {
+                    for (let dx = -1; dx <= 1 && !matched; ++dx) {
+                        const nx = x + dx;
+                        const ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= to.width || ny >= to.height) continue;
+                        const there = (ny * to.width + nx) * 4;
+                        matched = Math.abs(from.data[at] - to.data[there]) <= fuzz &&
+                                  Math.abs(from.data[at + 1] - to.data[there + 1]) <= fuzz &&
+                                  Math.abs(from.data[at + 2] - to.data[there + 2]) <= fuzz;
+                    }
+                }
+                if (!matched) unmatched += 1;
+            }
+        }
+        return unmatched;
+    };
+    return Math.max(oneWay(a, b), oneWay(b, a));
+}

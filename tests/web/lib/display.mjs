@@ -1,0 +1,31 @@
+// A virtual X display of the test's own: Firefox runs headed on it (it keeps
+// WebGL off headless with a software renderer) and the desktop renderer draws
+// on it.
+import { mkdirSync, openSync, readFileSync, closeSync } from 'node:fs';
+import { join } from 'node:path';
+import { scratch, start, waitFor } from './helpers.mjs';
+
+let display = '';
+
+// startDisplay(): the DISPLAY value of a running Xvfb, started once and
+// stopped with the other helpers.
+export async function startDisplay() {
+    if (display) return display;
+    const dir = join(scratch, 'xvfb');
+    mkdirSync(dir, { recursive: true });
+    const numberFile = join(dir, 'display');
+    const fd = openSync(numberFile, 'w');
+    // Xvfb picks a free display and writes its number to fd 3.
+    const server = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+                   { stdio: ['ignore', 'ignore', 'pipe', fd] });
+    closeSync(fd);
+    let log = '';
+    server.stderr.on('data', (chunk) => { log += chunk; });
+    const number = await waitFor('Xvfb to start', () => {
+        if (server.exitCode !== null) throw new Error(`Xvfb ended: ${log.slice(-300)}`);
+        const text = readFileSync(numberFile, 'utf8').trim();
+        return /^\d+$/.test(text) ? text : '';
+    }, 10000);
+    display = `:${number}`;
+    return display;
+}

@@ -1,0 +1,113 @@
+// What the tests attach to every page before its own scripts run, so that
+// they measure the page from outside instead of through a hook in the game:
+//  - an audio tap: whatever connects to an audio context's destination also
+//    feeds an analyser of the test's, which tells what the page plays;
+//  - every audio context made, to read its state;
+//  - a count of timer and animation-frame callbacks, which tells whether the
+//    page still runs anything;
+//  - uncaught errors and unhandled promise rejections.
+// The probe keeps the browser's own timer functions for itself, so that its
+// own sampling is not counted.
+export function pageProbes() {
+    const probe = {
+        contexts: new Set(),
+        callbacks: { timeout: 0, interval: 0, frame: 0 },
+        rejections: [],
+        errors: [],
+    };
+    Object.defineProperty(window, '__browserTestProbe', { value: probe });
+    const setTimer = window.setTimeout.bind(window);
+
+    for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Original = window[name];
+        if (typeof Original !== 'function') continue;
+        window[name] = new Proxy(Original, {
+            construct(target, args, newTarget) {
+                const context = Reflect.construct(target, args, newTarget);
+                probe.contexts.add(context);
+                return context;
+            },
+        });
+    }
+
+    const analysers = new WeakMap();
+    const connect = AudioNode.prototype.connect;
+    function analyserOf(context) {
+        let analyser = analysers.get(context);
+        if (!analyser) {
+            analyser = context.createAnalyser();
+            analyser.fftSize = 2048;
+            analysers.set(context, analyser);
+            probe.contexts.add(context);
+        }
+        return analyser;
+    }
+    AudioNode.prototype.connect = function (target, ...rest) {
+        const result = connect.call(this, target, ...rest);
+        if (target instanceof AudioDestinationNode) connect.call(this, analyserOf(this.context));
+        return result;
+    };
+
+    // listen(ms): what the page's audio output carried over that time: the RMS
+    // of everything heard, the loudest 40 ms window's RMS, the peak, and each
+    // context's state at the end.
+    probe.listen = (ms) => new Promise((resolve) => {
+        let squares = 0;
+        let samples = 0;
+        let loudest = 0;
+        let peak = 0;
+        let windows = 0;
+        const end = performance.now() + ms;
+        const sample = () => {
+            for (const context of probe.contexts) {
+                const analyser = analysers.get(context);
+                if (!analyser || context.state === 'closed') continue;
+                const buffer = new Float32Array(analyser.fftSize);
+                analyser.getFloatTimeDomainData(buffer);
+                let windowSquares = 0;
+                for (const value of buffer) {
+                    windowSquares += value * value;
+                    peak = Math.max(peak, Math.abs(value));
+                }
+                squares += windowSquares;
+                samples += buffer.length;
+                loudest = Math.max(loudest, Math.sqrt(windowSquares / buffer.length));
+                windows += 1;
+            }
+            if (performance.now() < end) {
+                setTimer(sample, 40);
+                return;
+            }
+            resolve({
+                rms: samples > 0 ? Math.sqrt(squares / samples) : 0,
+                loudest,
+                peak,
+                windows,
+                states: [...probe.contexts].map((context) => context.state),
+            });
+        };
+        sample();
+    });
+
+    const counted = (name, key) => {
+        const original = window[name];
+        if (typeof original !== 'function') return;
+        window[name] = function (callback, ...rest) {
+            if (typeof callback !== 'function') return original.call(window, callback, ...rest);
+            return original.call(window, function (...args) {
+                probe.callbacks[key] += 1;
+                return callback.apply(this, args);
+            }, ...rest);
+        };
+    };
+    counted('setTimeout', 'timeout');
+    counted('setInterval', 'interval');
+    counted('requestAnimationFrame', 'frame');
+
+    window.addEventListener('unhandledrejection', (event) => {
+        probe.rejections.push(String(event.reason?.stack ?? event.reason));
+    });
+    window.addEventListener('error', (event) => {
+        probe.errors.push(String(event.message));
+    });
+}

@@ -1,0 +1,52 @@
+// The frame of every browser test file: reads the command line, launches the
+// browser, runs the file's checks and ends with the closing line. A check
+// that throws counts as one failure with its reason, and the run goes on to
+// its end so that every helper process is stopped.
+//
+// Command line: --browser chromium|firefox --www FOLDER [--test-www FOLDER]
+//               [--recorder PROGRAM]
+import { parseArgs } from 'node:util';
+import { existsSync } from 'node:fs';
+import { resolve } from 'node:path';
+import { fail, finish, info, reportFor } from './report.mjs';
+import { stopHelpers } from './helpers.mjs';
+
+export function testOptions() {
+    const { values } = parseArgs({
+        options: {
+            browser: { type: 'string' },
+            www: { type: 'string' },
+            'test-www': { type: 'string' },
+            recorder: { type: 'string' },
+        },
+    });
+    if (!values.browser || !values.www) {
+        console.error('usage: node TEST.mjs --browser chromium|firefox --www FOLDER [--test-www FOLDER] [--recorder PROGRAM]');
+        process.exit(2);
+    }
+    return {
+        browser: values.browser,
+        www: resolve(values.www),
+        testWww: values['test-www'] ? resolve(values['test-www']) : '',
+        recorder: values.recorder ? resolve(values.recorder) : '',
+    };
+}
+
+// runTest(body): body(options) runs the checks; the process ends with the
+// closing line's status.
+export async function runTest(body) {
+    const options = testOptions();
+    reportFor(options.browser);
+    const started = Date.now();
+    try {
+        if (!existsSync(resolve(options.www, 'index.html'))) {
+            throw new Error(`no page to test: ${options.www}/index.html is missing (build it with scripts/web.sh --build-only)`);
+        }
+        await body(options);
+    } catch (error) {
+        fail(`stopped early: ${error?.stack ?? error}`);
+    }
+    await stopHelpers();
+    info(`${((Date.now() - started) / 1000).toFixed(1)} s in ${options.browser}`);
+    process.exit(finish());
+}

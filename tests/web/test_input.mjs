@@ -1,0 +1,166 @@
+// The player's input in the browser, read back from the picture as the
+// desktop tests read it (tests/e2e/test_play.sh): Space, a click and a tap
+// start play from the title; Left, Right, the wheel, a mouse drag and a
+// touch drag move the highlighted lane (14 lanes at the start, the tunnel at
+// rest).
+import { kViewport, launchBrowser } from './lib/browsers.mjs';
+import { canvasBox, canvasPicture, gamePoint, highlightLane, spokePoint, titleBrightness } from './lib/canvas_picture.mjs';
+import { afterInput, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { sleep } from './lib/helpers.mjs';
+import { check, info } from './lib/report.mjs';
+import { tap, touchStart } from './lib/touch.mjs';
+import { runTest } from './lib/run_test.mjs';
+import { serveFolder } from './lib/static_server.mjs';
+
+const kLanes = 14;
+const wrap = (lane) => ((lane % kLanes) + kLanes) % kLanes;
+
+async function laneNow(page) {
+    await afterInput();
+    return highlightLane(await canvasPicture(page));
+}
+
+async function pointAtSpoke(page, lane) {
+    const spoke = spokePoint(lane);
+    return gamePoint(await canvasBox(page), spoke.x, spoke.y);
+}
+
+// The three ways to start play, each on a fresh page.
+const kStarts = [
+    { name: 'Space', start: (page) => page.keyboard.press(' ') },
+    { name: 'a click', start: async (page) => {
+        const centre = gamePoint(await canvasBox(page), 400, 300);
+        await page.mouse.click(centre.x, centre.y);
+    } },
+    { name: 'a tap', start: async (page) => {
+        const centre = gamePoint(await canvasBox(page), 400, 300);
+        await tap(page, centre.x, centre.y);
+    } },
+];
+
+async function startsPlay(browser, url, { name, start }) {
+    const { page, record } = await openGame(browser, url);
+    const before = await titleBrightness(page);
+    await start(page);
+    await sleep(300);
+    const after = await titleBrightness(page);
+    check(`${name} starts play: the title line goes (brightest grey ${before} before, ${after} after)`,
+          before > 30 && after < 10);
+    const errors = await uncaughtErrors(page, record);
+    check(`${name}: no uncaught error (${errors.join(' | ') || 'none'})`, errors.length === 0);
+    return page;
+}
+
+async function titleHighlightWanders(browser, url) {
+    const { page } = await openGame(browser, url);
+    const first = highlightLane(await canvasPicture(page));
+    await sleep(600);
+    const second = highlightLane(await canvasPicture(page));
+    check(`title: the highlight moves by itself (lane ${first}, then ${second})`,
+          first >= 0 && second >= 0 && first !== second);
+    await page.close();
+}
+
+async function keysAndWheel(page) {
+    const start = await laneNow(page);
+    const still = await laneNow(page);
+    check(`play: the highlight stands still (lane ${start}, then ${still})`, start >= 0 && start === still);
+    await page.keyboard.press('ArrowRight');
+    const right = await laneNow(page);
+    check(`Right moves one lane up (${start} -> ${right})`, right === wrap(start + 1));
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    const left = await laneNow(page);
+    check(`Left twice moves two lanes down (${right} -> ${left})`, left === wrap(start - 1));
+
+    // The wheel up (deltaY < 0) moves up, as SFML's positive wheel delta does.
+    const over = gamePoint(await canvasBox(page), 400, 100);
+    await page.mouse.move(over.x, over.y);
+    for (let i = 0; i < 3; ++i) {
+        await page.mouse.wheel({ deltaY: -100 });
+        await sleep(80);
+    }
+    const up = await laneNow(page);
+    check(`the wheel up three steps moves three lanes up (${left} -> ${up})`, up === wrap(left + 3));
+    for (let i = 0; i < 5; ++i) {
+        await page.mouse.wheel({ deltaY: 100 });
+        await sleep(80);
+    }
+    const down = await laneNow(page);
+    check(`the wheel down five steps moves five lanes down, round lane 0 (${up} -> ${down})`,
+          down === wrap(up - 5));
+}
+
+async function mouseDrag(page) {
+    const from = await pointAtSpoke(page, 2);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (const lane of [5, 10, 7]) {
+        const to = await pointAtSpoke(page, lane);
+        await page.mouse.move(to.x, to.y, { steps: 4 });
+        const now = await laneNow(page);
+        check(`a mouse drag over spoke ${lane} takes lane ${lane} (got ${now})`, now === lane);
+    }
+    await page.mouse.up();
+    const away = await pointAtSpoke(page, 2);
+    await page.mouse.move(away.x, away.y, { steps: 4 });
+    const kept = await laneNow(page);
+    check(`moving the mouse without a button keeps lane 7 (got ${kept})`, kept === 7);
+}
+
+async function touchDrag(page) {
+    const from = await pointAtSpoke(page, 3);
+    const touch = await touchStart(page, from.x, from.y);
+    for (const lane of [4, 11, 8]) {
+        const to = await pointAtSpoke(page, lane);
+        await touch.move(to.x, to.y);
+        const now = await laneNow(page);
+        check(`a touch drag over spoke ${lane} takes lane ${lane} (got ${now})`, now === lane);
+    }
+    await touch.end();
+    const kept = await laneNow(page);
+    check(`lifting the finger keeps lane 8 (got ${kept})`, kept === 8);
+}
+
+// The page scales the canvas to the window: a drag still takes the lane under
+// the pointer, read from the scaled picture.
+async function dragInLargerWindow(page) {
+    await page.setViewport({ ...kViewport, width: 1000, height: 850 });
+    await sleep(300);
+    const box = await canvasBox(page);
+    info(`window 1000x850: the canvas shows at ${box.width}x${box.height}`);
+    const from = await pointAtSpoke(page, 0);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    for (const lane of [4, 11]) {
+        const to = await pointAtSpoke(page, lane);
+        await page.mouse.move(to.x, to.y, { steps: 4 });
+        const now = await laneNow(page);
+        check(`canvas shown at ${box.width}x${box.height}: a drag over spoke ${lane} takes lane ${lane} (got ${now})`,
+              now === lane);
+    }
+    await page.mouse.up();
+    await page.setViewport(kViewport);
+}
+
+await runTest(async (options) => {
+    const server = await serveFolder(options.www);
+    const browser = await launchBrowser(options.browser);
+    try {
+        await titleHighlightWanders(browser.browser, server.url);
+        const pages = [];
+        for (const way of kStarts) pages.push(await startsPlay(browser.browser, server.url, way));
+        const [byKey, byClick, byTap] = pages;
+        await byKey.bringToFront();
+        await keysAndWheel(byKey);
+        await byClick.bringToFront();
+        await mouseDrag(byClick);
+        await dragInLargerWindow(byClick);
+        await byTap.bringToFront();
+        await touchDrag(byTap);
+        info(`the pages' requests: ${server.requests.length}`);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+});

@@ -1,0 +1,76 @@
+// The page: checks what the game needs, loads it, and says what is going on.
+
+import { BrowserGame } from "./browser_game.js";
+import { GameSounds } from "./game_sounds.js";
+import { listenForInput } from "./page_input.js";
+import { keepCanvasFitted } from "./page_layout.js";
+
+const canvas = document.getElementById("game");
+const message = document.getElementById("message");
+
+const page = {
+    show(state, text) {
+        document.body.dataset.state = state;
+        message.textContent = text;
+        message.hidden = text === "";
+    },
+    showRunning() {
+        this.show("running", "");
+    },
+    showEnded() {
+        this.show("ended", "The game has ended. Space or a click starts a new one.");
+    },
+    showUnsupported(missing) {
+        this.show("unsupported", `Zelmur! needs ${missing}, which this browser does not offer.`);
+    },
+};
+
+function missingFeature() {
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+        return "WebAssembly";
+    }
+    // Asked of a canvas of its own: the game's canvas gets its context, with
+    // the game's settings, from the game.
+    const probe = document.createElement("canvas");
+    const gl = probe.getContext("webgl") || probe.getContext("experimental-webgl");
+    if (!gl) return "WebGL";
+    const loseContext = gl.getExtension("WEBGL_lose_context");
+    if (loseContext) loseContext.loseContext();
+    return null;
+}
+
+// The game's exports, under the names the rest of the page uses.
+function engineOf(module) {
+    return {
+        launch: () => module._zelmur_launch() !== 0,
+        pressKey: (key) => module._zelmur_press_key(key) !== 0,
+        turnWheel: (notches) => module._zelmur_turn_wheel(notches),
+        pressPointer: (x, y) => module._zelmur_press_pointer(x, y),
+        movePointer: (x, y) => module._zelmur_move_pointer(x, y),
+        releasePointer: () => module._zelmur_release_pointer(),
+    };
+}
+
+async function start() {
+    keepCanvasFitted(window, canvas, document.getElementById("controls"));
+    const missing = missingFeature();
+    if (missing) {
+        page.showUnsupported(missing);
+        return;
+    }
+    const sounds = new GameSounds();
+    sounds.load();
+    let module;
+    try {
+        const { default: createZelmur } = await import("./zelmur.js");
+        module = await createZelmur({ sounds });
+    } catch (error) {
+        console.error("The game's WebAssembly did not start:", error);
+        page.show("unsupported", "This browser could not start the game's WebAssembly.");
+        return;
+    }
+    const game = new BrowserGame({ engine: engineOf(module), sounds, page });
+    if (game.launch()) listenForInput(window, canvas, game);
+}
+
+start();
