@@ -14,6 +14,8 @@
 #      played from / until its music is heard, quit, and purged, leaving
 #      nothing of it on disk (tests/e2e/deb_install_purge.sh).
 # Then it prints one line per release with the times, and fails if any failed.
+# Several releases run side by side, each in its own root, unless
+# ZELMUR_ROOTS_PARALLEL=0 runs them one after the other.
 #
 # Downloaded .deb files are kept between runs, one cache per release
 # (ZELMUR_APT_CACHE, /var/cache/zelmur-fresh-root unless told), with each
@@ -32,7 +34,7 @@ if [[ $# -eq 0 || $1 == -* && $1 != --release ]]; then
 fi
 if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || { echo "fresh-root.sh makes roots and mounts: run it as root" >&2; exit 1; }
-    exec sudo --preserve-env=ZELMUR_APT_CACHE,ZELMUR_ROOTS_DIR,ZELMUR_KEEP_ROOT,ZELMUR_WINDOW_WAIT \
+    exec sudo --preserve-env=ZELMUR_APT_CACHE,ZELMUR_ROOTS_DIR,ZELMUR_KEEP_ROOT,ZELMUR_WINDOW_WAIT,ZELMUR_ROOTS_PARALLEL \
         bash "$0" "$@"
 fi
 "$root/scripts/install-deps.sh" roots
@@ -276,24 +278,47 @@ if [[ $1 == --release ]]; then
 fi
 
 results=$(mktemp)
-child=''
-stop_child() {
-    if [[ -n $child ]]; then
-        kill -TERM -- "-$child" 2>/dev/null || true
-        wait "$child" 2>/dev/null || true
-    fi
+children=()
+stop_children() {
+    local child
+    for child in "${children[@]}"; do kill -TERM -- "-$child" 2>/dev/null || true; done
+    for child in "${children[@]}"; do wait "$child" 2>/dev/null || true; done
 }
-trap 'stop_child; rm -f "$results"' EXIT
+trap 'stop_children; rm -f "$results"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 status=0
-for release in "$@"; do
-    setsid bash "$0" --release "$release" "$results" &
-    child=$!
-    wait "$child" || status=1
-    child=''
-done
+mkdir -p "$cache_base"
+if [[ ${ZELMUR_ROOTS_PARALLEL:-1} == 1 && $# -gt 1 ]]; then
+    # All releases at once: much of a run waits on the game's frames and the
+    # browsers, so their roots share the machine's cores well. Each writes
+    # its output to a file; the essentials are shown when all have ended.
+    for release in "$@"; do
+        setsid bash "$0" --release "$release" "$results" >"$cache_base/$release.out" 2>&1 &
+        children+=($!)
+        echo "=== $release: started, output in $cache_base/$release.out"
+    done
+    for child in "${children[@]}"; do wait "$child" || status=1; done
+    children=()
+    for release in "$@"; do
+        echo
+        echo "=== $release: stages, checks that failed, and the times"
+        grep -E '^(=== |FAIL|not ok|play command:|test\.sh times|[0-9]+ passed, [0-9]+ failed|[0-9]+% tests passed)|Failed|\*\*\*' \
+            "$cache_base/$release.out" | grep -v '^ *[0-9]*/[0-9]* Test .* Passed' || true
+        if ! grep -q "^$release: PASS" "$results"; then
+            echo "--- the last lines of $release's output:"
+            tail -n 60 "$cache_base/$release.out"
+        fi
+    done
+else
+    for release in "$@"; do
+        setsid bash "$0" --release "$release" "$results" &
+        children=($!)
+        wait "${children[0]}" || status=1
+        children=()
+    done
+fi
 echo
 echo "=== fresh roots from $head"
-cat "$results"
+for release in "$@"; do grep "^$release: " "$results" || echo "$release: no result (the run was cut short)"; done
 exit "$status"
