@@ -6,6 +6,21 @@ set(ZELMUR_WEB_SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/web)
 set(ZELMUR_WWW ${CMAKE_BINARY_DIR}/www)
 file(MAKE_DIRECTORY ${ZELMUR_WWW})
 
+# zelmur_copy_into(TARGET FOLDER FILE...): a target that keeps copies of the
+# files in FOLDER, brought up to date when one of them changes.
+function(zelmur_copy_into target folder)
+  set(copies)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${folder}/${name}
+                       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${folder}/${name}
+                       DEPENDS ${file}
+                       COMMENT "Copying ${name} into ${folder}")
+    list(APPEND copies ${folder}/${name})
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${copies})
+endfunction()
+
 # The picture through WebGL, apart so that a test page can draw with it.
 add_library(zelmur_webgl STATIC
             ${ZELMUR_WEB_SOURCE}/webgl_canvas.cpp
@@ -55,16 +70,7 @@ set(ZELMUR_WEB_FILES
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/shot.ogg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/get.ogg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/music.ogg)
-set(ZELMUR_WEB_COPIES)
-foreach(file IN LISTS ZELMUR_WEB_FILES)
-  get_filename_component(name ${file} NAME)
-  add_custom_command(OUTPUT ${ZELMUR_WWW}/${name}
-                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${ZELMUR_WWW}/${name}
-                     DEPENDS ${file}
-                     COMMENT "Copying ${name} into www")
-  list(APPEND ZELMUR_WEB_COPIES ${ZELMUR_WWW}/${name})
-endforeach()
-add_custom_target(zelmur_www ALL DEPENDS ${ZELMUR_WEB_COPIES})
+zelmur_copy_into(zelmur_www ${ZELMUR_WWW} ${ZELMUR_WEB_FILES})
 add_dependencies(zelmur_web zelmur_www)
 
 # The unit tests of the platform's scripts, under node's own test runner:
