@@ -46,6 +46,11 @@ async function loadsAndShowsTitle(browser, server) {
     const outside = requests.filter((url) => !url.startsWith(`${origin}/`) && !url.startsWith(`blob:${origin}/`));
     check(`every request stays in the page's origin ${origin} (${outside.length} outside: ${outside.join(' ')})`,
           outside.length === 0);
+    const bytes = (names) => names.reduce((sum, name) => sum + (server.sent[name] ?? 0), 0);
+    const all = Object.keys(server.sent);
+    const sounds = all.filter((name) => name.endsWith('.ogg'));
+    info(`bytes fetched: ${bytes(all)} in all, ${bytes(all) - bytes(sounds)} without the sounds ` +
+         `(zelmur.wasm ${bytes(['zelmur.wasm'])}, zelmur.js ${bytes(['zelmur.js'])}; served uncompressed)`);
     const missing = kGameFiles.filter((name) => !server.requests.includes(name));
     check(`the page fetched ${kGameFiles.join(' and ')} (missing: ${missing.join(' ') || 'none'})`, missing.length === 0);
     check(`no console error (${record.consoleErrors.length}: ${record.consoleErrors.join(' | ')})`,

@@ -21,10 +21,17 @@ const kTypes = {
 // serveFolder(root, {replaced, extra, base}): `replaced` maps a file name to
 // null (answered 404) or to the bytes served instead, `extra` adds files, and
 // `base` is the path the folder is served under ("/" unless told; anything
-// outside it is answered 404). Resolves to {url, requests, close()}, with
-// `requests` the names asked for, and those outside the base as "!" + path.
+// outside it is answered 404). Resolves to {url, requests, sent, close()},
+// with `requests` the names asked for, and those outside the base as "!" +
+// path, and `sent` the bytes of each file answered, by name.
 export function serveFolder(root, { replaced = {}, extra = {}, base = '/' } = {}) {
     const requests = [];
+    const sent = {};
+    const send = (response, name, headers, bytes) => {
+        sent[name] = (sent[name] ?? 0) + bytes.length;
+        response.writeHead(200, headers);
+        response.end(bytes);
+    };
     const server = createServer(async (request, response) => {
         const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
         if (!path.startsWith(base)) {
@@ -38,15 +45,12 @@ export function serveFolder(root, { replaced = {}, extra = {}, base = '/' } = {}
         if (name in replaced || name in extra) {
             const bytes = name in replaced ? replaced[name] : extra[name];
             if (bytes === null) return answer(response, 404, 'not here');
-            response.writeHead(200, headers);
-            return response.end(bytes);
+            return send(response, name, headers, bytes);
         }
         const file = normalize(join(root, name));
         if (!file.startsWith(normalize(root) + sep)) return answer(response, 403, 'outside the folder');
         try {
-            const bytes = await readFile(file);
-            response.writeHead(200, headers);
-            response.end(bytes);
+            send(response, name, headers, await readFile(file));
         } catch {
             answer(response, 404, 'not found');
         }
@@ -58,6 +62,7 @@ export function serveFolder(root, { replaced = {}, extra = {}, base = '/' } = {}
             resolve({
                 url: `http://127.0.0.1:${port}${base}`,
                 requests,
+                sent,
                 close: () => new Promise((done) => {
                     server.close(() => done());
                     server.closeAllConnections();
