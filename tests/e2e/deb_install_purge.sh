@@ -88,11 +88,12 @@ fi
 
 # What is new or changed on disk since before the install. dpkg's and apt's
 # records and logs, and the caches that triggers rebuild (the manual page
-# index, the desktop entries' MIME cache), change with any install; nothing
-# else may, and nothing at all may still carry the name.
+# index, the desktop entries' MIME cache, the icon theme's cache where GTK's
+# cache tool is installed), change with any install; nothing else may, and
+# nothing at all may still carry the name.
 snapshot >"$scratch/after"
 LC_ALL=C comm -13 "$scratch/before" "$scratch/after" | cut -f1 >"$scratch/changed"
-records='^/var/(lib/dpkg|lib/apt|log|cache/apt|cache/man|cache/debconf)/|^/usr/share/applications/mimeinfo\.cache$'
+records='^/var/(lib/dpkg|lib/apt|log|cache/apt|cache/man|cache/debconf)/|^/usr/share/applications/mimeinfo\.cache$|^/usr/share/icons/hicolor/icon-theme\.cache$'
 grep -E "$records" "$scratch/changed" >"$scratch/records"
 grep -vE "$records" "$scratch/changed" >"$scratch/left"
 echo "     after the purge: $(wc -l <"$scratch/records") of dpkg's and apt's records, logs and caches changed:"
@@ -120,6 +121,11 @@ if ! grep -qa zelmur /usr/share/applications/mimeinfo.cache 2>/dev/null; then
     pass "the desktop entries' MIME cache does not name zelmur"
 else
     fail "the desktop entries' MIME cache does not name zelmur"
+fi
+if ! grep -qa zelmur /usr/share/icons/hicolor/icon-theme.cache 2>/dev/null; then
+    pass "the icon theme's cache does not name zelmur"
+else
+    fail "the icon theme's cache does not name zelmur"
 fi
 if [[ -d /var/cache/man ]] && grep -rqa zelmur /var/cache/man; then
     echo "     the manual page index still names zelmur until man-db's daily clean-up: running it"

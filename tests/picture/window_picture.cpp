@@ -60,7 +60,7 @@ bool waitUntilShown(sf::RenderWindow& window) {
     for (int tries = 0; tries < 200; ++tries) {
         discardEvents(window);
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(x.get(), window.getSystemHandle(), &attributes) != 0 &&
+        if (XGetWindowAttributes(x.get(), nativeHandle(window), &attributes) != 0 &&
             attributes.map_state == IsViewable) {
             return true;
         }
@@ -82,7 +82,7 @@ bool saveShownPicture(const sf::RenderWindow& window, const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     XSync(x.get(), False);
     XImage* image =
-        XGetImage(x.get(), window.getSystemHandle(), 0, 0, width, height, AllPlanes, ZPixmap);
+        XGetImage(x.get(), nativeHandle(window), 0, 0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) {
         std::fputs("the X server gave no picture of the window\n", stderr);
         return false;

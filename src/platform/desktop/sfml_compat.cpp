@@ -9,6 +9,8 @@ bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned heig
     return texture.resize({width, height});
 }
 
+sf::WindowHandle nativeHandle(const sf::Window& window) { return window.getNativeHandle(); }
+
 void discardEvents(sf::Window& window) {
     while (window.pollEvent()) {
     }
@@ -19,6 +21,8 @@ void discardEvents(sf::Window& window) {
 bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned height) {
     return texture.create(width, height);
 }
+
+sf::WindowHandle nativeHandle(const sf::Window& window) { return window.getSystemHandle(); }
 
 void discardEvents(sf::Window& window) {
     sf::Event event;

@@ -9,5 +9,8 @@
 // Makes the off-screen target the given size; false if it cannot be made.
 [[nodiscard]] bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned height);
 
+// The window system's handle of the window (an X window id here).
+[[nodiscard]] sf::WindowHandle nativeHandle(const sf::Window& window);
+
 // Takes every waiting event off the window's queue, unread.
 void discardEvents(sf::Window& window);
