@@ -78,7 +78,7 @@ shift 2
 "$@" 2>"$err" &
 pid=$!
 win=
-for _ in $(seq 150); do
+for _ in $(seq 300); do
     win=$(xdotool search --name '^Zelmur!$' 2>/dev/null | head -n1)
     [[ -n $win ]] && break
     kill -0 "$pid" 2>/dev/null || break

@@ -324,9 +324,11 @@ windows_made() {
 game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
 # game_wait_window [SECONDS]: waits for the visible window titled exactly
-# "Zelmur!"; sets GAME_WIN and GAME_WINDOW_MS (time since launch).
+# "Zelmur!"; sets GAME_WIN and GAME_WINDOW_MS (time since launch). The window
+# shows within a second or so; the limit (60 s unless told) only allows for a
+# machine made very busy by other work, such as several fresh roots at once.
 game_wait_window() {
-    local limit=$((${1:-10} * 1000)) start win
+    local limit=$((${1:-60} * 1000)) start win
     start=$((GAME_START_NS / 1000000))
     while :; do
         win=$(xdotool search --onlyvisible --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1)

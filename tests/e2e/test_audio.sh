@@ -25,7 +25,7 @@ capture() {
     [ "${3:-}" = empty-music ] && : >"$dir/music.ogg"
     sink_capture_env "$dir" || e2e_abort "no audio capture"
     game_start "$dir" "${CAPTURE_ENV[@]}"
-    if ! game_wait_window 15; then
+    if ! game_wait_window; then
         game_why_no_window
         fail "$name: $GAME_WHY"
         return 1
@@ -63,7 +63,7 @@ dir=$(new_run_dir effects)
 : >"$dir/music.ogg"
 sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
-if game_wait_window 15; then
+if game_wait_window; then
     game_keys space
     started=$(now_ms)
     heard=''
@@ -98,7 +98,7 @@ if ! sox -n -r 44100 -c 1 "$dir/music.ogg" synth 1 sine 440 vol 0.5 2>"$dir/sox.
 fi
 sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
-if game_wait_window 15; then
+if game_wait_window; then
     # The music starts right after the window shows; the capture began earlier,
     # when the audio device opened. Listen from 1.5 s to 2.5 s after that.
     from=$(wav_stat "$dir/out.wav" Length)

@@ -62,7 +62,7 @@ for entry in "${CASES[@]}"; do
     sink_capture_env "$dir" || e2e_abort "no audio capture"
 
     game_start "$dir" "${CAPTURE_ENV[@]}"
-    if ! game_wait_window 15; then
+    if ! game_wait_window; then
         game_why_no_window
         fail "$name: $GAME_WHY"
         continue

@@ -52,7 +52,7 @@ run_case() {
     dir=$(new_run_dir "run-$how-$start-$delay")
     sink_capture_env "$dir" || e2e_abort "no audio capture"
     game_start "$dir" "${CAPTURE_ENV[@]}"
-    if ! game_wait_window 15; then
+    if ! game_wait_window; then
         game_why_no_window
         fail "$label: $GAME_WHY"
         GAME_STATUS='no window'

@@ -21,7 +21,7 @@ short_run() {
     local name=$1
     shift
     game_start "$dir" "$@"
-    if ! game_wait_window 15; then
+    if ! game_wait_window; then
         game_why_no_window
         fail "$name: $GAME_WHY"
         return 1
@@ -58,7 +58,7 @@ sink_no_device_env "$dir"
 hz=$(getconf CLK_TCK)
 game_start "$dir" "${NO_DEVICE_ENV[@]}"
 t0=$(now_ms)
-if game_wait_window 15; then
+if game_wait_window; then
     # Play starts after 2 s, so the cannon's first shots (~5 s later) ask for
     # sounds that have nowhere to go.
     sleep 2

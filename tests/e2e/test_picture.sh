@@ -37,7 +37,7 @@ dir=$(new_run_dir picture)
 
 # --- Title screen ---------------------------------------------------------
 game_start "$dir" "${SILENT_ENV[@]}"
-game_wait_window 10 || e2e_abort "no window"
+game_wait_window || e2e_abort "no window"
 sleep 1
 shoot title
 check "title: the score line's first stroke is white at (15, 10)" \
@@ -94,7 +94,7 @@ check "resized: the bottom-right corner is faded to black" \
 game_keys Escape && game_wait_exit 5
 check_clean_end "picture run"
 game_start "$dir" "${SILENT_ENV[@]}"
-game_wait_window 10 || e2e_abort "no window for the narrow run"
+game_wait_window || e2e_abort "no window for the narrow run"
 xdotool windowsize "$GAME_WIN" 300 200
 sleep 1.5
 shoot narrow
@@ -116,7 +116,7 @@ shoot_showcase() {
     ZELMUR=$SHOWCASE
     game_start "$dir" "${SILENT_ENV[@]}" SHOWCASE_LEVEL="$1"
     ZELMUR=$saved
-    game_wait_window 10 || e2e_abort "no showcase window"
+    game_wait_window || e2e_abort "no showcase window"
     sleep 3
     shoot "$2"
     game_keys Escape && game_wait_exit 5

@@ -41,7 +41,7 @@ title_lit() {
 # --- Steering -------------------------------------------------------------
 dir=$(new_run_dir steer)
 game_start "$dir" "${SILENT_ENV[@]}"
-game_wait_window 10 || e2e_abort "no window"
+game_wait_window || e2e_abort "no window"
 sleep 0.5
 first=$(lane_now)
 second=$(lane_now)
@@ -102,7 +102,7 @@ dir=$(new_run_dir fire)
 : >"$dir/music.ogg"
 sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
-game_wait_window 10 || e2e_abort "no window for the firing run"
+game_wait_window || e2e_abort "no window for the firing run"
 sleep 1.5
 game_keys space
 # The cannon fires first on the 101st frame of play, a little over 5 s.
@@ -119,7 +119,7 @@ check "the firing effect is heard once play has run 5 s" float_cmp "$play_peak" 
 dir=$(new_run_dir gameover)
 sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
-game_wait_window 10 || e2e_abort "no window for the game-over run"
+game_wait_window || e2e_abort "no window for the game-over run"
 game_keys space
 lost=''
 for i in $(seq 1 90); do

@@ -38,7 +38,7 @@ export DISPLAY=$display XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket
 dir=$(new_run_dir wayland)
 sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
-if ! game_wait_window 20; then
+if ! game_wait_window; then
     game_why_no_window
     e2e_abort "$GAME_WHY"
 fi

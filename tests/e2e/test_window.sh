@@ -15,7 +15,7 @@ start_wm
 dir=$(new_run_dir window)
 sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
-if ! game_wait_window 15; then
+if ! game_wait_window; then
     game_why_no_window
     e2e_abort "$GAME_WHY"
 fi
