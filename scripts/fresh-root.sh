@@ -121,9 +121,17 @@ clean_root() {
 tree=zelmur
 
 # Runs a command inside the root, as root, in the clone, with a plain environment.
+# The root trusts the certificate authorities this machine trusts: its
+# network may reach the npm registry through a proxy of its own, whose
+# authority a new Debian root does not know.
+host_ca=${SSL_CERT_FILE:-/etc/ssl/certs/ca-certificates.crt}
+root_ca=/etc/ssl/host-ca-certificates.crt
+
 in_root() {
+    local ca=()
+    [[ -s $rootfs$root_ca ]] && ca=(NODE_EXTRA_CA_CERTS="$root_ca")
     chroot "$rootfs" /usr/bin/env -i --chdir="/$tree" HOME=/root TERM=dumb LANG=C.UTF-8 \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${ca[@]}" "$@"
 }
 
 # The play command on a display of its own, outside the root (the root has no
@@ -222,6 +230,10 @@ run_release() {
     git -C "$rootfs/$tree" checkout --quiet --detach "$head"
     [[ -s $rootfs/etc/resolv.conf ]] || cp /etc/resolv.conf "$rootfs/etc/resolv.conf"
     [[ -s $rootfs/etc/hosts ]] || printf '127.0.0.1 localhost\n::1 localhost\n' >"$rootfs/etc/hosts"
+    if [[ -s $host_ca ]]; then
+        mkdir -p "$rootfs${root_ca%/*}"
+        cp "$host_ca" "$rootfs$root_ca"
+    fi
 
     mount -t proc proc "$rootfs/proc"
     mount -t sysfs sysfs "$rootfs/sys"
