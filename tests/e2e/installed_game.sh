@@ -105,10 +105,23 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 EOF
-    local unset_outputs=() var
+    local unset_outputs=() var numfile="$scratch/display" xvfb status
     for var in "${SINK_VARIABLES[@]}"; do unset_outputs+=(-u "$var"); done
-    env "${unset_outputs[@]}" "${GAME_ENV[@]}" HOLD="$HOLD" timeout 60 \
-        xvfb-run -a -s "-screen 0 1280x1024x24" bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
+    # A display of its own, numbered by Xvfb itself: another Debian root on
+    # this machine may be using a number that this root's lock files call free.
+    : >"$numfile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+        [[ -s $numfile ]] && break
+        sleep 0.1
+    done
+    env "${unset_outputs[@]}" "${GAME_ENV[@]}" DISPLAY=":$(cat "$numfile")" HOLD="$HOLD" timeout 60 \
+        bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
+    status=$?
+    kill "$xvfb" 2>/dev/null
+    wait "$xvfb" 2>/dev/null
+    return "$status"
 }
 
 # check_quit DESCRIPTION STATUS: a run_and_quit that ended with status 0.
