@@ -34,7 +34,7 @@ if [[ $# -eq 0 || $1 == -* && $1 != --release ]]; then
 fi
 if [[ $(id -u) -ne 0 ]]; then
     command -v sudo >/dev/null || { echo "fresh-root.sh makes roots and mounts: run it as root" >&2; exit 1; }
-    exec sudo --preserve-env=ZELMUR_APT_CACHE,ZELMUR_ROOTS_DIR,ZELMUR_KEEP_ROOT,ZELMUR_WINDOW_WAIT,ZELMUR_ROOTS_PARALLEL \
+    exec sudo --preserve-env=ZELMUR_APT_CACHE,ZELMUR_ROOTS_DIR,ZELMUR_KEEP_ROOT,ZELMUR_WINDOW_WAIT,ZELMUR_ROOTS_PARALLEL,ZELMUR_BROWSER_TESTS \
         bash "$0" "$@"
 fi
 "$root/scripts/install-deps.sh" roots
@@ -249,7 +249,7 @@ run_release() {
 
     echo "=== $release: the test command"
     set +e
-    in_root bash scripts/test.sh 2>&1 | tee -a "$log"
+    in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" bash scripts/test.sh 2>&1 | tee -a "$log"
     test_status=${PIPESTATUS[0]}
     set -e
     times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s' "$log" | tail -n 1 || true)

@@ -38,6 +38,10 @@ timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -LE 
 # their whole output is shown.
 timed tests ctest --test-dir "$root/build" --output-on-failure -V -L e2e
 
+if [[ ${ZELMUR_BROWSER_TESTS:-1} == 0 ]]; then
+    echo "== the browser build and the browser tests: skipped (ZELMUR_BROWSER_TESTS=0)"
+    exit 0
+fi
 echo "== the browser build and the browser tests"
 # The web build brings emscripten; with ZELMUR_WEB_TESTS it also makes the
 # page that draws recorded frames for the picture test (build-web/test-www).
