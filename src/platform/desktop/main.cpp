@@ -17,10 +17,6 @@ int say(std::FILE* stream, const std::string& text, int status) {
     return status;
 }
 
-std::string displayName() {
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr ? display : "";
-}
 
 }  // namespace
 

@@ -1,11 +1,18 @@
 #include "platform/desktop/start_failure.h"
 
+#include <cstdlib>
+
 namespace {
 
 const char* const kTryLocalDesktop =
     "Remote and VNC displays often lack it: start the game from a local desktop session.\n";
 
 }  // namespace
+
+std::string displayName() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr ? display : "";
+}
 
 std::string startFailureText(StartFailure failure, const std::string& display) {
     const std::string named = "the X display \"" + display + "\"";

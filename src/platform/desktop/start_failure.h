@@ -15,6 +15,9 @@ enum class StartFailure {
     WindowFailed,     // the checks passed but the window or its OpenGL context was not made
 };
 
+// The X display the game is asked to use (DISPLAY), or "" without one.
+[[nodiscard]] std::string displayName();
+
 // One or two lines for the player: what is missing and what to do about it.
 // `display` is the value of DISPLAY, where it matters.
 [[nodiscard]] std::string startFailureText(StartFailure failure, const std::string& display);

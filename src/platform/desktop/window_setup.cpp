@@ -38,8 +38,7 @@ bool openGameWindow(sf::RenderWindow& window) {
     // Creating a window reports driver details on some X servers (no vertical
     // sync control, for one) that mean nothing to a player: keep them quiet.
     std::streambuf* const errors = sf::err().rdbuf(nullptr);
-    const char* display = std::getenv("DISPLAY");
-    refusalText = startFailureText(StartFailure::WindowFailed, display != nullptr ? display : "");
+    refusalText = startFailureText(StartFailure::WindowFailed, displayName());
     const XErrorHandler previous = XSetErrorHandler(refuseWindow);
 #if SFML_VERSION_MAJOR >= 3
     settings.antiAliasingLevel = 0;
