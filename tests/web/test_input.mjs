@@ -53,11 +53,16 @@ async function startsPlay(browser, url, { name, start }) {
 
 async function titleHighlightWanders(browser, url) {
     const { page } = await openGame(browser, url);
-    const first = highlightLane(await canvasPicture(page));
-    await sleep(600);
-    const second = highlightLane(await canvasPicture(page));
-    check(`title: the highlight moves by itself (lane ${first}, then ${second})`,
-          first >= 0 && second >= 0 && first !== second);
+    // One lane a frame: after a whole turn of 14 frames it is back where it
+    // was, so a slow machine may read the same lane twice; it moves if any
+    // of a few readings differ.
+    const lanes = [];
+    for (let i = 0; i < 5 && new Set(lanes).size < 2; ++i) {
+        if (i > 0) await sleep(150);
+        lanes.push(highlightLane(await canvasPicture(page)));
+    }
+    check(`title: the highlight moves by itself (lanes ${lanes.join(', ')})`,
+          lanes.every((lane) => lane >= 0) && new Set(lanes).size > 1);
     await page.close();
 }
 

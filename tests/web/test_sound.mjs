@@ -82,6 +82,7 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
             check(`${name}: no music after ${gesture} (${describe(quiet)})`, silent(quiet));
             const title = await titleBrightness(page);
             await page.keyboard.press('ArrowRight');
+            await afterInput();
             const lane = highlightLane(await canvasPicture(page));
             await page.keyboard.press('ArrowRight');
             await afterInput();
