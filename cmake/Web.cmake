@@ -57,21 +57,47 @@ target_link_options(zelmur_web PRIVATE
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -sGL_TRACK_ERRORS=0)
 
-# The page, its script and the platform's script, the icon and the sounds.
+# The page's style and script, the platform's scripts, the icon, the web app
+# manifest and the sounds. The page itself comes last, from the release's stamp.
 set(ZELMUR_WEB_FILES
-    ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
     ${CMAKE_CURRENT_SOURCE_DIR}/web/style.css
     ${CMAKE_CURRENT_SOURCE_DIR}/web/main.js
     ${ZELMUR_WEB_SOURCE}/browser_game.js
     ${ZELMUR_WEB_SOURCE}/game_sounds.js
     ${ZELMUR_WEB_SOURCE}/page_input.js
     ${ZELMUR_WEB_SOURCE}/page_layout.js
+    ${ZELMUR_WEB_SOURCE}/page_fullscreen.js
+    ${ZELMUR_WEB_SOURCE}/page_offline.js
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/zelmur.svg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/shot.ogg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/get.ogg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/music.ogg)
 zelmur_copy_into(zelmur_www ${ZELMUR_WWW} ${ZELMUR_WEB_FILES})
 add_dependencies(zelmur_web zelmur_www)
+# The desktop's icons, for the manifest, under names of their own.
+file(MAKE_DIRECTORY ${ZELMUR_WWW}/icons)
+set(ZELMUR_WEB_ICONS)
+foreach(size 48 64 128 256)
+  set(icon ${ZELMUR_WWW}/icons/zelmur-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                             ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/${size}x${size}/zelmur.png ${icon}
+                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/packaging/icons/${size}x${size}/zelmur.png)
+  list(APPEND ZELMUR_WEB_ICONS ${icon})
+endforeach()
+add_custom_target(zelmur_www_icons ALL DEPENDS ${ZELMUR_WEB_ICONS})
+
+# Once everything is in place: the page with its version, and the service
+# worker that keeps this release for play without a network. It runs on
+# every build, and rewrites only what changed.
+add_custom_target(zelmur_web_release ALL
+                  COMMAND ${CMAKE_COMMAND} -DWWW=${ZELMUR_WWW} -DVERSION=${PROJECT_VERSION}
+                          -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+                          -DWORKER=${CMAKE_CURRENT_SOURCE_DIR}/web/service_worker.js
+                          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/WebRelease.cmake
+                  COMMENT "Stamping the web release")
+add_dependencies(zelmur_web_release zelmur_web zelmur_www zelmur_www_icons)
 
 # The unit tests of the platform's scripts, under node's own test runner:
 # ctest --test-dir build-web

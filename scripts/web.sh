@@ -48,7 +48,8 @@ import http.server, sys
 port = int(sys.argv[1])
 handler = http.server.SimpleHTTPRequestHandler
 handler.extensions_map.update({".wasm": "application/wasm", ".js": "text/javascript",
-                               ".ogg": "audio/ogg", ".svg": "image/svg+xml"})
+                               ".ogg": "audio/ogg", ".svg": "image/svg+xml",
+                               ".webmanifest": "application/manifest+json"})
 try:
     server = http.server.ThreadingHTTPServer(("localhost", port), handler)
 except OSError as error:

@@ -2,8 +2,10 @@
 
 import { BrowserGame } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
+import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
 import { keepCanvasFitted } from "./page_layout.js";
+import { keepForOffline } from "./page_offline.js";
 
 const canvas = document.getElementById("game");
 const message = document.getElementById("message");
@@ -70,7 +72,10 @@ async function start() {
         return;
     }
     const game = new BrowserGame({ engine: engineOf(module), sounds, page });
-    if (game.launch()) listenForInput(window, canvas, game);
+    if (!game.launch()) return;
+    listenForInput(window, canvas, game);
+    offerFullscreen(document, document.getElementById("fullscreen"));
+    keepForOffline(navigator, () => game.untouched(), () => location.reload());
 }
 
 start();

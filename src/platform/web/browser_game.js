@@ -13,6 +13,12 @@ export class BrowserGame {
         this.sounds = sounds;
         this.page = page;
         this.running = false;
+        this.touched = false;
+    }
+
+    // Whether the player has not yet pressed, clicked or turned anything.
+    untouched() {
+        return !this.touched;
     }
 
     // Returns false where the page has no WebGL to draw with.
@@ -27,6 +33,7 @@ export class BrowserGame {
     }
 
     pressKey(key) {
+        this.touched = true;
         if (!this.running) {
             if (key === Key.Space) this.launchAgain();
             return;
@@ -37,12 +44,14 @@ export class BrowserGame {
 
     // Notches as the desktop counts them: positive away from the player.
     turnWheel(notches) {
+        this.touched = true;
         if (this.running) this.engine.turnWheel(notches);
     }
 
     // Returns whether the game now follows this pointer. After the end, a
     // press only launches the new game, which starts at its title.
     pressPointer(x, y) {
+        this.touched = true;
         if (!this.running) {
             this.launchAgain();
             return false;

@@ -1,0 +1,36 @@
+// Lets the browser keep the game for play without a network, and moves the
+// page to a new release once the browser has it all, while the player has
+// not yet begun: the page then loads again, wholly from the new release.
+
+// `navigator`: the page's navigator; `untouched()`: whether the player has
+// not pressed, clicked or turned anything yet; `reload()`: loads the page again.
+export function keepForOffline(navigator, untouched, reload) {
+    const workers = navigator.serviceWorker;
+    // Browsers offer service workers only to secure origins (https, or the
+    // machine itself): elsewhere the game simply needs the network.
+    if (!workers) return;
+    // A page that no release served yet is left as it is: the worker it
+    // installs serves the next visit.
+    const servedByRelease = Boolean(workers.controller);
+    workers.addEventListener("controllerchange", () => {
+        if (servedByRelease) reload();
+    });
+    const offer = (worker) => {
+        if (servedByRelease && untouched()) worker.postMessage("take over");
+    };
+    const offerOnceInstalled = (worker) => {
+        if (!worker) return;
+        worker.addEventListener("statechange", () => {
+            if (worker.state === "installed") offer(worker);
+        });
+    };
+    workers.register("sw.js").then((registration) => {
+        // A release found on an earlier visit may be waiting already, and
+        // this visit's check may have begun before the page asked.
+        if (registration.waiting) offer(registration.waiting);
+        offerOnceInstalled(registration.installing);
+        registration.addEventListener("updatefound", () => offerOnceInstalled(registration.installing));
+    }).catch(() => {
+        // Without a worker the game plays as before, from the network.
+    });
+}
