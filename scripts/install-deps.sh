@@ -5,8 +5,10 @@
 #                           enough to build and play
 #   install-deps.sh web     emscripten and what builds and serves the game
 #                           for the browser
-#   install-deps.sh tests   the game's packages, the browser build's, and every
-#                           tool a test calls
+#   install-deps.sh release the game's packages, the browser build's, and
+#                           what packs the release's artefacts
+#   install-deps.sh tests   the game's packages, the browser build's, the
+#                           release's, and every tool a test calls
 #   install-deps.sh roots   the host tools of scripts/fresh-root.sh
 # Every package is named here: recommendations are never installed, so
 # nothing works only because an earlier install happened to bring it.
@@ -47,6 +49,12 @@ tests_web=(                           # the browser tests (tests/web), on the ga
     xvfb xauth                        # that display, and the desktop's renderer for the picture test
     pulseaudio pulseaudio-utils       # a private server with a null sink: Firefox plays only to a real output
 )
+release=(
+    git                               # the source tarball, from the commit
+    dpkg-dev file                     # the Debian package: dpkg-shlibdeps, and file, which CPack asks what is a program
+    zip                               # the web folder as one archive
+)
+tests_release=(diffoscope-minimal)    # shows why two builds of a release differ, where they do
 roots=(
     mmdebstrap git                    # fresh Debian roots, a clean clone of the tree
     xvfb xdotool                      # a display outside the root for the play command
@@ -55,10 +63,11 @@ roots=(
 case ${1:-} in
     game) why="to build and play the game" ;;
     web) why="to build the game for the browser" ;;
+    release) why="to build the game and pack its release" ;;
     tests) why="to build the game and run its tests" ;;
     roots) why="to make and use fresh Debian roots" ;;
     *)
-        echo "usage: install-deps.sh game|web|tests|roots" >&2
+        echo "usage: install-deps.sh game|web|release|tests|roots" >&2
         exit 2
         ;;
 esac
@@ -138,8 +147,9 @@ case $job in
         find_sfml_major
         packages=("${game[@]}")
         ((major >= 3)) || packages+=("${game_sfml2[@]}")
+        [[ $job == game ]] || packages+=("${web[@]}" "${release[@]}")
         if [[ $job == tests ]]; then
-            packages+=("${tests[@]}" "${web[@]}" "${tests_web[@]}")
+            packages+=("${tests[@]}" "${tests_web[@]}" "${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
         fi
         ;;
