@@ -2,9 +2,9 @@
 # Sets up what is missing, builds everything and runs every test headless:
 # the unit tests and the soak run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a minute of fuzzing, then the whole suite,
-# end-to-end tests included, and last the browser build and its tests in
-# Chromium and Firefox. Ends with the time spent installing, building and
-# testing.
+# end-to-end tests included, the release built twice and compared, and last
+# the browser build and its tests in Chromium and Firefox. Ends with the time
+# spent installing, building and testing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -37,6 +37,9 @@ timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -LE 
 # The end-to-end tests tell what they measured (sound heard, stderr, CPU), so
 # their whole output is shown.
 timed tests ctest --test-dir "$root/build" --output-on-failure -V -L e2e
+
+echo "== the release, made twice from the commit checked out: the same bytes?"
+timed tests bash "$root/tests/release/test_reproducible.sh"
 
 if [[ ${ZELMUR_BROWSER_TESTS:-1} == 0 ]]; then
     echo "== the browser build and the browser tests: skipped (ZELMUR_BROWSER_TESTS=0)"
