@@ -12,8 +12,10 @@ export function keepForOffline(navigator, untouched, reload) {
     // A page that no release served yet is left as it is: the worker it
     // installs serves the next visit.
     const servedByRelease = Boolean(workers.controller);
+    // The new release took over, at this page's word or another tab's: a
+    // page whose player has begun plays on with what it has loaded.
     workers.addEventListener("controllerchange", () => {
-        if (servedByRelease) reload();
+        if (servedByRelease && untouched()) reload();
     });
     const offer = (worker) => {
         if (servedByRelease && untouched()) worker.postMessage("take over");
