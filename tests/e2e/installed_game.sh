@@ -109,8 +109,10 @@ EOF
     for var in "${SINK_VARIABLES[@]}"; do unset_outputs+=(-u "$var"); done
     # A display of its own, numbered by Xvfb itself: another Debian root on
     # this machine may be using a number that this root's lock files call free.
+    # It never resets: a server whose last client (a window query) has just
+    # left refuses the game's connection while it resets.
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" </dev/null >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do
         [[ -s $numfile ]] && break
