@@ -18,7 +18,8 @@ info "commit $commit, version $version"
 release() {
     local folder=$1
     shift
-    git clone -q --no-hardlinks "$repo" "$folder" && git -C "$folder" checkout -q "$commit" || return 1
+    git -c init.defaultBranch=main clone -q --no-hardlinks "$repo" "$folder" &&
+        git -C "$folder" -c advice.detachedHead=false checkout -q "$commit" || return 1
     (cd "$folder" && env "$@" bash scripts/release.sh) >"$folder.log" 2>&1
 }
 
