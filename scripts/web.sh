@@ -36,7 +36,12 @@ emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
 # Where emscripten ships without its C and C++ libraries built (Debian
 # testing), its first build makes them, once, in a few minutes.
 cmake --build "$build" -j"$(nproc)"
-echo "Built the browser's game in $build/www"
+# What a first visit downloads before the sounds and icons, as it lies and
+# as a host that compresses sends it.
+sizes=$(cd "$build/www" && for file in *.html *.js *.css *.wasm *.webmanifest; do
+    echo "$(wc -c <"$file") $(gzip -9c "$file" | wc -c)"
+done | awk '{ raw += $1; packed += $2 } END { printf "%d bytes, %d gzip-compressed", raw, packed }')
+echo "Built the browser's game in $build/www (page, scripts and WebAssembly: $sizes)"
 
 ((serve)) || exit 0
 echo "Serving it on http://localhost:$port/ (Ctrl+C stops)"
