@@ -49,7 +49,10 @@ async function loadsAndShowsTitle(browser, server) {
     const bytes = (names) => names.reduce((sum, name) => sum + (server.sent[name] ?? 0), 0);
     const all = Object.keys(server.sent);
     const sounds = all.filter((name) => name.endsWith('.ogg'));
-    info(`bytes fetched: ${bytes(all)} in all, ${bytes(all) - bytes(sounds)} without the sounds ` +
+    // The icons: for the tab, and those the service worker keeps for an install.
+    const icons = all.filter((name) => name.endsWith('.png') || name.endsWith('.svg'));
+    info(`bytes fetched: ${bytes(all)} in all; the sounds ${bytes(sounds)}, the icons ${bytes(icons)}, ` +
+         `the page, its scripts and WebAssembly ${bytes(all) - bytes(sounds) - bytes(icons)} ` +
          `(zelmur.wasm ${bytes(['zelmur.wasm'])}, zelmur.js ${bytes(['zelmur.js'])}; served uncompressed)`);
     const missing = kGameFiles.filter((name) => !server.requests.includes(name));
     check(`the page fetched ${kGameFiles.join(' and ')} (missing: ${missing.join(' ') || 'none'})`, missing.length === 0);
