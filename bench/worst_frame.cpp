@@ -20,72 +20,18 @@
 #include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/sfml_picture.h"
 #include "platform/desktop/window_setup.h"
+#include "scenes/game_scenes.h"
+#include "scenes/scene_player.h"
 #include "view/frame.h"
 
 namespace {
 
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
-constexpr unsigned kSeed = 4711;
-constexpr int kShotCount = 30;
-constexpr int kMessageTimer = 12;
-constexpr double kShotSpeed = 0.15;  // the speed of level 45
-// The state drifts a little with every update: shots move kShotSpeed rings
-// deeper and the message timer runs down by one. It is rebuilt after this many
-// updates, before any shot can reach the player's ring or the message go.
-constexpr int kUpdatesPerRebuild = 8;
-
-// The heaviest frame: the widest and deepest tunnel with every ring shown in
-// random colours, turning, breathing and wobbling, thirty shots in flight, a
-// running combo and a shaking message, in play.
-void setWorstState(Game& game) {
-    std::srand(kSeed);
-    game.reset();
-    game.started = true;
-    game.level = 45;
-    game.laneCount = 40;
-    game.ringCount = 20;
-    game.randomColors = 1;
-    game.lanePattern = 5;
-    game.patternTick = 0;
-    game.wobbleEnabled = 1;
-    game.wobblePhase = 90;
-    game.updateWobble();
-    game.rotationSpeed = 5;
-    game.rotation = 30;
-    game.breathPhase = 100;
-    game.innerRadius = 50;
-    game.innerRadiusTarget = 50;
-    game.fadeAlpha = 50;
-    game.shotSpeed = kShotSpeed;
-    game.fireInterval = 16;
-    game.fireCooldown = 1000000;  // no new shots: the count stays at kShotCount
-    game.shotsThisLevel = 5;
-    game.playerLane = 7;
-    game.cannonPos = 12.5;
-    game.cannonTarget = 30;
-    game.cannonForward = 1;
-    game.lives = 9;
-    game.shield = 1;
-    game.regenTicks = 0;
-    game.score = 987654;
-    game.combo = 57;
-    game.message = "super combo ! x50";
-    game.messageTimer = kMessageTimer;
-    game.pulsePhase = 120;
-
-    // Spread over the lanes and from the inner ring to depth 17.5, so that no
-    // shot reaches ring 19, where the player's lane catches it, before a rebuild.
-    game.shots.clear();
-    for (int i = 0; i < kShotCount; ++i) {
-        const float depth = 0.5f + static_cast<float>(i) * 17.0f / (kShotCount - 1);
-        game.shots.push_back({depth, static_cast<float>((i * 13) % game.laneCount)});
-    }
-}
 
 // Rebuilds the worst state, outside the timed region, when it has drifted.
 void keepWorstState(benchmark::State& state, Game& game, int& updates) {
-    if (++updates < kUpdatesPerRebuild) return;
+    if (++updates < kWorstStateUpdates) return;
     state.PauseTiming();
     setWorstState(game);
     updates = 0;
@@ -95,9 +41,7 @@ void keepWorstState(benchmark::State& state, Game& game, int& updates) {
 // The state must still be the worst one when the timing ends; a change to the
 // rules that catches, loses or fires shots here would make the numbers lie.
 bool stillWorst(benchmark::State& state, const Game& game) {
-    if (static_cast<int>(game.shots.size()) == kShotCount && game.messageTimer > 0 &&
-        game.combo != 0 && game.started)
-        return true;
+    if (holdsWorstState(game)) return true;
     state.SkipWithError("the worst state did not hold through the updates");
     return false;
 }
@@ -227,29 +171,32 @@ BENCHMARK(BM_ComposeWorstFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeTitleFrame(benchmark::State& state) {
     Game game;
-    std::srand(kSeed);
-    game.reset();
+    setTitleState(game);
     composeRepeatedly(state, game);
 }
 BENCHMARK(BM_ComposeTitleFrame)->Unit(benchmark::kMicrosecond);
 
-void BM_UpdateAndCompose(benchmark::State& state) {
-    Game game;
-    setWorstState(game);
-    DisplayList list;
-    int updates = 0;
+// The rules and the picture of one frame, as the WebAssembly build times
+// them too (bench/web/), setting the worst state up again as it drifts.
+void updateAndCompose(benchmark::State& state, TimedScene scene) {
+    ScenePlayer player(scene);
     for (auto _ : state) {
-        FrameEvents events = game.update();
-        benchmark::DoNotOptimize(events);
-        composeFrame(game, kWidth, kHeight, list);
-        benchmark::DoNotOptimize(list.lineVertices().data());
+        player.playFrame();
+        benchmark::DoNotOptimize(player.picture().lineVertices().data());
         benchmark::ClobberMemory();
-        keepWorstState(state, game, updates);
     }
-    if (!stillWorst(state, game)) return;
-    countFrame(state, list);
+    if (!player.heldItsScene()) {
+        state.SkipWithError("the scene did not hold through the updates");
+        return;
+    }
+    countFrame(state, player.picture());
 }
+
+void BM_UpdateAndCompose(benchmark::State& state) { updateAndCompose(state, TimedScene::Worst); }
 BENCHMARK(BM_UpdateAndCompose)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateAndComposeTitle(benchmark::State& state) { updateAndCompose(state, TimedScene::Title); }
+BENCHMARK(BM_UpdateAndComposeTitle)->Unit(benchmark::kMicrosecond);
 
 // Draws the worst frame into the off-screen canvas the way `draw` sends it.
 // The GPU's work runs partly in other threads (a software rasteriser does),
@@ -351,8 +298,7 @@ void BM_WholeTitleFrame(benchmark::State& state) {
     Surfaces* s = surfaces(state);
     if (s == nullptr) return;
     Game game;
-    std::srand(kSeed);
-    game.reset();
+    setTitleState(game);
     DisplayList list;
     for (auto _ : state) playOneFrame(*s, game, list);
     countFrame(state, list);

@@ -21,6 +21,18 @@ function(zelmur_copy_into target folder)
   add_custom_target(${target} ALL DEPENDS ${copies})
 endfunction()
 
+# Sized for the download (-Os) all the same, but inlined as clang itself
+# inlines at -Os. At -Os emscripten turns clang's inlining off and leaves it to
+# its own link step, which keeps small functions such as a vector's push_back
+# as calls, and the browser hardly inlines WebAssembly either: a title frame
+# took twice as long as natively.
+function(zelmur_web_inline_as_clang)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE -sINLINING_LIMIT=0)
+  endforeach()
+endfunction()
+zelmur_web_inline_as_clang(zelmur_core zelmur_view)
+
 # The picture through WebGL, apart so that a test page can draw with it.
 add_library(zelmur_webgl STATIC
             ${ZELMUR_WEB_SOURCE}/webgl_canvas.cpp
@@ -34,6 +46,7 @@ add_executable(zelmur_web
                ${ZELMUR_WEB_SOURCE}/web_session.cpp
                ${ZELMUR_WEB_SOURCE}/page_sounds.cpp)
 target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
+zelmur_web_inline_as_clang(zelmur_webgl zelmur_web)
 set_target_properties(zelmur_web PROPERTIES
                       OUTPUT_NAME zelmur
                       SUFFIX .js
@@ -113,4 +126,11 @@ endif()
 option(ZELMUR_WEB_TESTS "Build the page the browser tests draw recorded frames with" OFF)
 if(ZELMUR_WEB_TESTS)
   add_subdirectory(tests/picture)
+endif()
+
+# What scripts/bench-web.sh measures the browser build with: made apart from
+# the shipped page, only when asked.
+option(ZELMUR_WEB_BENCH "Build the browser build's benchmark pages and late-level game" OFF)
+if(ZELMUR_WEB_BENCH)
+  add_subdirectory(bench/web)
 endif()

@@ -73,6 +73,8 @@ async function start() {
     }
     const game = new BrowserGame({ engine: engineOf(module), sounds, page });
     if (!game.launch()) return;
+    // The first frame is drawn: a standard user-timing mark, for measuring the load.
+    performance.mark("zelmur-first-frame");
     listenForInput(window, canvas, game);
     offerFullscreen(document, document.getElementById("fullscreen"));
     keepForOffline(navigator, () => game.untouched(), () => location.reload());

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/game.h"
+#include "scenes/game_scenes.h"
 #include "view/frame.h"
 
 namespace {
@@ -21,21 +22,7 @@ struct Scene {
     std::function<void(Game&)> beforeFrame;
 };
 
-void startAtLevel40(Game& game) {
-    game.pressSpace();
-    for (int level = 1; level <= 40; ++level) {
-        game.level = level;
-        game.levelUp();
-    }
-}
-
-// The player stands in the lane of the shot nearest the rim.
-void catchNearestShot(Game& game) {
-    const auto nearest =
-        std::max_element(game.shots.begin(), game.shots.end(),
-                         [](const Shot& a, const Shot& b) { return a.depth < b.depth; });
-    if (nearest != game.shots.end()) game.playerLane = static_cast<int>(nearest->lane);
-}
+void startAtLevel40(Game& game) { startAtLevel(game, 40); }
 
 const Scene kScenes[] = {
     {"title", 2024, 10, {}, {}},

@@ -5,6 +5,11 @@
 #include "platform/web/page_sounds.h"
 #include "view/frame.h"
 
+#ifdef ZELMUR_PAGE_SCENE
+// Only in a benchmark's build of the game (bench/web/).
+#include "page_scene.h"
+#endif
+
 namespace {
 
 // The game's own coordinates; the page scales the canvas to the window.
@@ -62,6 +67,9 @@ void WebSession::playFrameOnTimer(void* session) { static_cast<WebSession*>(sess
 
 void WebSession::playFrame() {
     timer_ = 0;
+#ifdef ZELMUR_PAGE_SCENE
+    playPageScene(game_);
+#endif
     const FrameEvents events = game_.update();
     playInPage(events.cues);
     if (events.gameOver) restartMusicInPage();

@@ -4,11 +4,10 @@
 // and breathing) without playing for an hour.
 //
 // Usage: zelmur_showcase [LEVEL], or the level in SHOWCASE_LEVEL.
-#include <algorithm>
 #include <cstdlib>
-#include <string>
 
 #include "platform/desktop/frame_loop.h"
+#include "scenes/game_scenes.h"
 
 int main(int argc, char** argv) {
     const char* fromEnvironment = std::getenv("SHOWCASE_LEVEL");
@@ -17,19 +16,7 @@ int main(int argc, char** argv) {
                                                    : 40;
     std::srand(12345);
     GameSession session;
-    const bool played = session.run(
-        [level](Game& game) {
-            game.pressSpace();
-            for (int l = 1; l <= level; ++l) {
-                game.level = l;
-                game.levelUp();
-            }
-        },
-        [](Game& game) {
-            const auto nearest = std::max_element(
-                game.shots.begin(), game.shots.end(),
-                [](const Shot& a, const Shot& b) { return a.depth < b.depth; });
-            if (nearest != game.shots.end()) game.playerLane = static_cast<int>(nearest->lane);
-        });
+    const bool played =
+        session.run([level](Game& game) { startAtLevel(game, level); }, catchNearestShot);
     return played ? 0 : 1;
 }
