@@ -132,7 +132,7 @@ sizes() {
     done
     echo "$label $raw $packed"
 }
-page_files=("$www"/index.html "$www"/*.js "$www"/*.css "$www"/zelmur.wasm "$www"/manifest.webmanifest)
+mapfile -t page_files < <("$root/scripts/first_visit_files.sh" "$www")
 {
     for file in "${page_files[@]}"; do sizes "${file#"$www"/}" "$file"; done
     sizes "page" "${page_files[@]}"

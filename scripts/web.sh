@@ -38,7 +38,7 @@ emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
 cmake --build "$build" -j"$(nproc)"
 # What a first visit downloads before the sounds and icons, as it lies and
 # as a host that compresses sends it.
-sizes=$(cd "$build/www" && for file in *.html *.js *.css *.wasm *.webmanifest; do
+sizes=$("$root/scripts/first_visit_files.sh" "$build/www" | while read -r file; do
     echo "$(wc -c <"$file") $(gzip -9c "$file" | wc -c)"
 done | awk '{ raw += $1; packed += $2 } END { printf "%d bytes, %d gzip-compressed", raw, packed }')
 echo "Built the browser's game in $build/www (page, scripts and WebAssembly: $sizes)"
