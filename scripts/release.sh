@@ -50,15 +50,12 @@ debs=("$work"/deb/*.deb)
 [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "release.sh: cpack made no single .deb" >&2; exit 1; }
 
 echo "== the browser's game"
-# Debian's emscripten runs its tools with node and finds Debian's node
-# modules here, whichever node comes first on the PATH.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S "$source" -B "$work/build-web" -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DCMAKE_CXX_FLAGS="$prefix_map" >/dev/null
-cmake --build "$work/build-web" -j"$(nproc)"
+# Built as players build it (into the source's build-web/); CMake takes the
+# compiler flags from CXXFLAGS when it first configures.
+CXXFLAGS=$prefix_map ZELMUR_WEB_TESTS=OFF bash "$source/scripts/web.sh" --build-only
 web_zip=$work/zelmur-web-$version.zip
 (
-    cd "$work/build-web/www"
+    cd "$source/build-web/www"
     find . -type f -printf '%P\n' | sort >"$work/web-files"
     # Same times and modes for every file, the folders left implicit, and
     # no extra fields (owner, access times).
