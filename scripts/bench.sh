@@ -19,7 +19,10 @@ done
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DZELMUR_TESTS=OFF -DZELMUR_BENCH=ON
 
 results="$dir/bench-results.json"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$dir/bench/zelmur_bench" \
+# The X server and the benchmark run in a network namespace of their own:
+# xvfb-run picks a display by this machine's lock files alone, and another
+# root's server may answer that number through its abstract socket.
+bash "$root/scripts/private_network.sh" xvfb-run -a -s "-screen 0 1280x1024x24" "$dir/bench/zelmur_bench" \
     --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json "$@"
 

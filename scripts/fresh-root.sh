@@ -264,6 +264,13 @@ run_release() {
         package_seconds=$((SECONDS - t))
     fi
 
+    # Every end-to-end wait for the game's window is logged; the longest tells
+    # how close a loaded machine came to the limit.
+    local waits longest
+    waits=$(grep -oE 'window wait: [0-9]+ ms' "$log" | awk '{ print $3 }' | sort -n)
+    longest="longest window wait $(tail -n 1 <<<"$waits") ms of $(grep -c . <<<"$waits") waits"
+    [[ -n $waits ]] || longest='no window waits logged'
+
     verdict=PASS
     if [[ $play_status != 0 || $test_status != 0 || $package_status != 0 ]]; then
         # An install that apt could not carry out is the archive's fault on a
@@ -274,9 +281,9 @@ run_release() {
         fi
         verdict=FAIL
     fi
-    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | test command: %s (exit %s) | package installed, played, purged %d s (exit %s) | %d s in all\n' \
+    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | test command: %s (exit %s) | package installed, played, purged %d s (exit %s) | %s | %d s in all\n' \
         "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "${times:-no times}" \
-        "$test_status" "$package_seconds" "$package_status" "$((SECONDS - start))" >>"$results"
+        "$test_status" "$package_seconds" "$package_status" "$longest" "$((SECONDS - start))" >>"$results"
     [[ $verdict == PASS ]]
 }
 
@@ -315,7 +322,7 @@ if [[ ${ZELMUR_ROOTS_PARALLEL:-1} == 1 && $# -gt 1 ]]; then
     for release in "$@"; do
         echo
         echo "=== $release: stages, checks that failed, and the times"
-        grep -E '^(=== |FAIL|not ok|play command:|test\.sh times|[0-9]+ passed, [0-9]+ failed|[0-9]+% tests passed)|Failed|\*\*\*' \
+        grep -E '^(=== |FAIL|not ok|play command:|test\.sh times|decoy displays:|[0-9]+ passed, [0-9]+ failed|[0-9]+% tests passed)|Failed|\*\*\*|!!!|private network:' \
             "$cache_base/$release.out" | grep -v '^ *[0-9]*/[0-9]* Test .* Passed' || true
         if ! grep -q "^$release: PASS" "$results"; then
             echo "--- the last lines of $release's output:"

@@ -35,6 +35,7 @@ tests=(
     lintian appstream man-db          # Debian's package checker, AppStream's validator, manual pages
     mawk strace                       # the scripts' arithmetic; the pace script's frame count
     weston xwayland                   # a Wayland desktop (headless) that runs the game through Xwayland
+    iproute2                          # ip: switches on the loopback of each test's own network namespace
 )
 web=(
     emscripten                        # C++ to WebAssembly (brings clang, lld, binaryen and node)

@@ -151,6 +151,8 @@ trap 'rm -rf "$scratch"' EXIT
 cp "$root/assets/shot.ogg" "$root/assets/get.ogg" "$root/assets/music.ogg" "$scratch/"
 
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+# In a network namespace of its own, so that only its own X server answers
+# the display that xvfb-run picks by lock files (scripts/private_network.sh).
+bash "$root/scripts/private_network.sh" xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "$root/scripts/pace.sh" --measure "$seconds" "$scratch" "$root/build/zelmur" || status=$?
 exit "$status"

@@ -7,7 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -z "${ZELMUR_SCREENSHOTS_IN_X:-}" ]]; then
     "$root/scripts/install-deps.sh" tests
     "$root/scripts/build.sh" "$root/build" >/dev/null
-    ZELMUR_SCREENSHOTS_IN_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    # Only its own X server may answer the display that xvfb-run picks by
+    # lock files (scripts/private_network.sh).
+    ZELMUR_SCREENSHOTS_IN_X=1 exec bash "$root/scripts/private_network.sh" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 cd "$root/build"

@@ -35,8 +35,11 @@ echo "== full suite"
 timed build "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
 timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -LE 'e2e|web'
 # The end-to-end tests tell what they measured (sound heard, stderr, CPU), so
-# their whole output is shown.
-timed tests ctest --test-dir "$root/build" --output-on-failure -V -L e2e
+# their whole output is shown. Decoy X servers, out of sight as another
+# Debian root's are, stand on the displays a test would try first: the
+# suite must pass beside them without one client reaching them.
+timed tests bash "$root/tests/isolation/with_decoy_displays.sh" \
+    ctest --test-dir "$root/build" --output-on-failure -V -L e2e
 
 echo "== the release, made twice from the commit checked out: the same bytes?"
 timed tests bash "$root/tests/release/test_reproducible.sh"
@@ -51,5 +54,7 @@ echo "== the browser build and the browser tests"
 timed build env ZELMUR_WEB_TESTS=ON bash "$root/scripts/web.sh" --build-only
 # The page's own scripts (input, sound, layout) under node's test runner.
 timed tests ctest --test-dir "$root/build-web" --output-on-failure
-# Like the end-to-end tests, the browser tests tell what they measured.
-timed tests ctest --test-dir "$root/build" --output-on-failure --no-tests=error -V -L web
+# Like the end-to-end tests, the browser tests tell what they measured; the
+# decoys stand beside them too.
+timed tests bash "$root/tests/isolation/with_decoy_displays.sh" \
+    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -V -L web

@@ -66,7 +66,9 @@ icon_sizes=(48 64 128 256)
 # the rest of the arguments, waits for its window, presses Escape and returns
 # the game's exit status. The game's stderr goes to $scratch/game.err.
 # A silent output device lets the game really load its sounds, so a sound
-# it cannot find shows up on stderr.
+# it cannot find shows up on stderr. The X server and the game run in a
+# network namespace of their own: no other root's X server can answer the
+# game, and no other root's client can reach this one.
 run_and_quit() {
     local dir=$1
     shift
@@ -75,16 +77,37 @@ run_and_quit() {
 cd "$1" || exit 97
 err=$2
 shift 2
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# A display of its own, numbered by Xvfb itself. It never resets: a server
+# whose last client (a window query) has just left refuses the game's
+# connection while it resets.
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" </dev/null >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$numfile"' EXIT
+trap 'exit 143' TERM
+for _ in $(seq 100); do
+    [[ -s $numfile ]] && break
+    sleep 0.1
+done
+[[ -s $numfile ]] || { echo "Xvfb did not start" >&2; exit 96; }
+export DISPLAY=":$(cat "$numfile")"
+start=$(now_ms)
 "$@" 2>"$err" &
 pid=$!
 win=
-for _ in $(seq 300); do
+# The window shows within a second or so; the minute allows for a machine
+# made very busy by other work.
+while (($(now_ms) - start < 60000)); do
     win=$(xdotool search --name '^Zelmur!$' 2>/dev/null | head -n1)
     [[ -n $win ]] && break
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
+    sleep 0.1
 done
-if [[ -z $win ]]; then
+if [[ -n $win ]]; then
+    echo "     window wait: $(($(now_ms) - start)) ms (shown)"
+else
+    echo "     window wait: $(($(now_ms) - start)) ms (no window by the limit, or the game ended)"
     echo "no window titled Zelmur! appeared" >&2
     kill -9 "$pid" 2>/dev/null
     wait "$pid"
@@ -105,25 +128,10 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 EOF
-    local unset_outputs=() var numfile="$scratch/display" xvfb status
+    local unset_outputs=() var
     for var in "${SINK_VARIABLES[@]}"; do unset_outputs+=(-u "$var"); done
-    # A display of its own, numbered by Xvfb itself: another Debian root on
-    # this machine may be using a number that this root's lock files call free.
-    # It never resets: a server whose last client (a window query) has just
-    # left refuses the game's connection while it resets.
-    : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" </dev/null >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [[ -s $numfile ]] && break
-        sleep 0.1
-    done
-    env "${unset_outputs[@]}" "${GAME_ENV[@]}" DISPLAY=":$(cat "$numfile")" HOLD="$HOLD" timeout 60 \
-        bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
-    status=$?
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    return "$status"
+    env "${unset_outputs[@]}" "${GAME_ENV[@]}" HOLD="$HOLD" timeout $((HOLD + 90)) \
+        bash "$source_dir/scripts/private_network.sh" bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
 }
 
 # check_quit DESCRIPTION STATUS: a run_and_quit that ended with status 0.

@@ -146,8 +146,25 @@ e2e_cleanup() {
 
 # --- X server and window manager -----------------------------------------
 
+# x_display_taken N: display N has a server, or is claimed for one: its lock
+# file or socket file is in /tmp, or its abstract socket, where clients look
+# first, is held in this network namespace (from any root or mount namespace).
+x_display_taken() {
+    [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+        grep -qE " @?/tmp/\.X11-unix/X$1\$" /proc/net/unix
+}
+
+# x_display_note NUMBER WHAT: logs the display a server took and the ones
+# below it that were taken.
+x_display_note() {
+    local n taken=''
+    for n in $(seq 0 $(($1 - 1))); do x_display_taken "$n" && taken="$taken :$n"; done
+    info "$2 on :$1${taken:+ (taken, so passed over:$taken)}"
+}
+
 # start_x [XVFB-ARGUMENT...]: starts Xvfb on a free display (it reports the
-# number itself), with any extra arguments, and exports DISPLAY.
+# number itself, having skipped any whose lock file or sockets are taken),
+# with any extra arguments, and exports DISPLAY.
 start_x() {
     local numfile="$E2E_TMP/display" i
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" 3>"$numfile" \
@@ -162,6 +179,7 @@ start_x() {
     [ -s "$numfile" ] || e2e_abort "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"
     DISPLAY=":$(tr -dc 0-9 <"$numfile")"
     export DISPLAY
+    x_display_note "${DISPLAY#:}" "Xvfb"
     timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 || e2e_abort "cannot reach X display $DISPLAY"
 }
 
@@ -324,23 +342,46 @@ windows_made() {
 game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
 # game_wait_window [SECONDS]: waits for the visible window titled exactly
-# "Zelmur!"; sets GAME_WIN and GAME_WINDOW_MS (time since launch). The window
-# shows within a second or so; the limit (60 s unless told) only allows for a
-# machine made very busy by other work, such as several fresh roots at once.
+# "Zelmur!"; sets GAME_WIN and GAME_WINDOW_MS (time since launch) and logs the
+# wait. The window shows within a second or so; the limit (60 s unless told)
+# only allows for a machine made very busy by other work, such as several
+# fresh roots at once.
 game_wait_window() {
-    local limit=$((${1:-60} * 1000)) start win
+    local limit=$((${1:-60} * 1000)) start win outcome
     start=$((GAME_START_NS / 1000000))
     while :; do
         win=$(xdotool search --onlyvisible --name "^${E2E_TITLE}\$" 2>/dev/null | head -n 1)
         if [ -n "$win" ]; then
-            GAME_WIN=$win
-            GAME_WINDOW_MS=$(($(now_ms) - start))
-            return 0
+            outcome=shown
+            break
         fi
-        game_alive || return 1
-        [ $(($(now_ms) - start)) -lt "$limit" ] || return 1
+        if ! game_alive; then
+            outcome='the game ended'
+            break
+        fi
+        if [ $(($(now_ms) - start)) -ge "$limit" ]; then
+            outcome='no window by the limit'
+            break
+        fi
         sleep 0.02
     done
+    GAME_WINDOW_MS=$(($(now_ms) - start))
+    info "window wait: $GAME_WINDOW_MS ms ($outcome)"
+    GAME_WIN=$win
+    [ -n "$win" ]
+}
+
+# game_servers: the servers at the other end of the running game's Unix
+# sockets (socket name and program), as ss lists them; tells whether the game
+# reached this test's X server or another.
+game_servers() {
+    ss -xpn 2>/dev/null | awk -v pid="pid=$GAME_PID," '
+        { local_of[$6] = $5 " " $9 }
+        index($9, pid) { peers[$8] = 1 }
+        END {
+            for (p in peers) if (p in local_of) { printf "%s%s", sep, local_of[p]; sep = "; " }
+            if (sep == "") printf "nothing"
+        }'
 }
 
 # game_why_no_window: after game_wait_window failed, ends the run and puts
@@ -351,8 +392,13 @@ game_why_no_window() {
         game_stop
         GAME_WHY="the X server (Xvfb) is gone: $(tail -n 2 "$E2E_TMP/xvfb.log" | tr '\n' ' ')"
     elif game_alive; then
+        local state
+        state="state $(awk '{ print $3 }' "/proc/$GAME_PID/stat" 2>/dev/null), waiting in $(cat "/proc/$GAME_PID/wchan" 2>/dev/null)"
+        state="$state; connected to: $(game_servers); windows so named on $DISPLAY:"
+        state="$state $(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | wc -l), visible"
+        state="$state $(xdotool search --onlyvisible --name "^${E2E_TITLE}\$" 2>/dev/null | wc -l)"
         game_stop
-        GAME_WHY="no visible window titled \"$E2E_TITLE\" in time"
+        GAME_WHY="no visible window titled \"$E2E_TITLE\" in time ($state)"
     else
         wait "$GAME_PID" 2>/dev/null
         status=$?

@@ -16,9 +16,16 @@ info "core files are written as: $(cat /proc/sys/kernel/core_pattern)"
 dir=$(new_run_dir cannot-start)
 sink_no_device_env "$dir"
 
-# An X display number that no server answers.
+# An X display number that no server answers: neither one of this root
+# (through its files in /tmp) nor one anywhere on this network namespace
+# (through its abstract socket, which the game would try first).
 free=99
-while [ -e "/tmp/.X11-unix/X$free" ]; do free=$((free + 1)); done
+taken=''
+while x_display_taken "$free"; do
+    taken="$taken :$free"
+    free=$((free + 1))
+done
+info "display without a server: :$free${taken:+ (taken, so passed over:$taken)}"
 
 # name | env(1) words | the two lines the player reads
 while IFS='|' read -r name words expected; do

@@ -14,6 +14,8 @@ runtime="$E2E_TMP/runtime"
 mkdir -m 700 "$runtime"
 socket="zelmur-e2e-$$"
 log="$E2E_TMP/weston.log"
+# Weston puts Xwayland's socket file there, and fails without the folder.
+mkdir -p -m 1777 /tmp/.X11-unix 2>/dev/null
 # Weston 12 and later name the backend without its file name.
 backend=headless
 weston --help 2>&1 | grep -q 'headless-backend\.so' && backend=headless-backend.so
@@ -31,7 +33,8 @@ for _ in $(seq 1 200); do
     sleep 0.05
 done
 [ -n "$display" ] || e2e_abort "Weston offered no X display: $(tail -n 5 "$log" 2>/dev/null | tr '\n' ' ')"
-info "$(weston --version 2>&1), backend $backend; Xwayland on $display"
+info "$(weston --version 2>&1), backend $backend"
+x_display_note "${display#:}" "Weston's Xwayland"
 export DISPLAY=$display XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket
 
 # --- The game -------------------------------------------------------------
@@ -43,7 +46,6 @@ if ! game_wait_window; then
     e2e_abort "$GAME_WHY"
 fi
 pass "window titled \"$E2E_TITLE\" appeared through Xwayland"
-info "launch to window: ${GAME_WINDOW_MS} ms"
 check "Weston's own Xwayland serves the window" pgrep -P "$WESTON_PID" -x Xwayland
 
 geometry=$(xwininfo -id "$GAME_WIN" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')

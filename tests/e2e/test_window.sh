@@ -20,7 +20,6 @@ if ! game_wait_window; then
     e2e_abort "$GAME_WHY"
 fi
 pass "window titled \"$E2E_TITLE\" appeared"
-info "launch to window: ${GAME_WINDOW_MS} ms"
 
 count=$(xdotool search --onlyvisible --name "^${E2E_TITLE}\$" 2>/dev/null | wc -l)
 check "exactly one visible window with that title (found $count)" [ "$count" -eq 1 ]

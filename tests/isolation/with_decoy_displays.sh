@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs a command while decoy X servers stand on the display numbers that a
+# test would try first, as other Debian roots on this machine may:
+#   with_decoy_displays.sh COMMAND...
+# The decoys run in a mount namespace of their own with a /tmp of their own,
+# so their lock files and socket files are out of the command's sight, while
+# their abstract sockets (@/tmp/.X11-unix/X<n>), which X clients try first,
+# are in plain view, exactly as another root's servers are. Every decoy logs
+# each client that connects to it; not one may. The command passes only if
+# it passes itself and no client reached a decoy.
+#
+# Where this machine cannot make a mount namespace the decoys cannot be set
+# up: that is said loudly, and the command runs alone.
+set -uo pipefail
+
+if [[ $# -eq 0 ]]; then
+    echo "usage: with_decoy_displays.sh COMMAND..." >&2
+    exit 2
+fi
+
+numbers=(0 1 2 3 99 100 101)
+scratch=$(mktemp -d)
+log=$scratch/decoys.log
+trap 'rm -rf "$scratch"' EXIT
+
+say() { echo "decoy displays: $*"; }
+
+# A root user makes the namespace; any other user makes it inside a user
+# namespace where it is root.
+as_namespace_root=()
+[[ $(id -u) -eq 0 ]] || as_namespace_root=(--map-root-user)
+if ! why=$(unshare "${as_namespace_root[@]}" --mount --propagation private true 2>&1); then
+    echo "!!! decoy displays: SKIPPED: this machine cannot make a mount namespace ($why)." >&2
+    echo "!!! The command runs without decoys, so nothing shows that its tests stay off other X servers." >&2
+    "$@"
+    exit
+fi
+
+# The abstract socket of display N, as /proc/net/unix lists it.
+held() { grep -q " @/tmp/\.X11-unix/X$1\$" /proc/net/unix; }
+
+free=()
+for n in "${numbers[@]}"; do
+    if held "$n"; then
+        say ":$n is already held by another server of this machine, which stands as a decoy without a log"
+    else
+        free+=("$n")
+    fi
+done
+
+# Each line a decoy logs is tagged with its display; a client that connects
+# is named while it still runs.
+annotate() {
+    local display line pid command
+    while IFS= read -r line; do
+        display=${line%% *}
+        line=${line#* }
+        command=''
+        if [[ $line =~ connected\ from.*pid=([0-9]+) ]]; then
+            pid=${BASH_REMATCH[1]}
+            command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-200)
+            line="$line [${command:-a process that has ended}]"
+        fi
+        echo "$display $line"
+    done
+}
+
+# shellcheck disable=SC2016  # expanded by the namespace's shell
+setsid unshare "${as_namespace_root[@]}" --mount --propagation private bash -c '
+    mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 1
+    for n; do
+        Xvfb ":$n" -nolisten tcp -noreset -audit 2 </dev/null 2>&1 | sed -u "s/^/:$n /" &
+    done
+    wait' decoys "${free[@]}" > >(annotate >"$log") 2>&1 &
+decoys=$!
+
+up=()
+for n in "${free[@]}"; do
+    for _ in $(seq 100); do
+        held "$n" && break
+        sleep 0.1
+    done
+    if held "$n"; then up+=(":$n"); else say ":$n did not start: $(grep "^:$n " "$log" | tail -n 2 | tr '\n' ' ')"; fi
+done
+say "${#up[@]} decoy X servers in a mount namespace of their own, out of sight in /tmp: ${up[*]}"
+
+"$@"
+status=$?
+
+kill -TERM -- "-$decoys" 2>/dev/null
+wait "$decoys" 2>/dev/null
+sleep 0.2  # the last lines through annotate
+reached=$(grep -c ' connected from' "$log")
+if ((reached > 0)); then
+    say "FAIL: $reached clients reached a decoy while the command ran:"
+    grep ' connected from' "$log" | sed 's/^/    /'
+    ((status != 0)) || status=1
+elif ((${#up[@]} < ${#free[@]})); then
+    say "FAIL: only ${#up[@]} of ${#free[@]} decoys started"
+    ((status != 0)) || status=1
+else
+    say "PASS: no client reached any of the ${#up[@]} decoys"
+fi
+exit "$status"
