@@ -183,20 +183,41 @@ start_x() {
     timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1 || e2e_abort "cannot reach X display $DISPLAY"
 }
 
-# Starts openbox, so that windows get activated and close requests are sent.
+# Starts openbox, so that windows get activated and close requests are sent,
+# and returns once it has shown a window of its own. Openbox claims the screen
+# (and wmctrl sees it) before it has read its configuration and theme, which
+# on a fresh machine waits for the font caches to be built; a window that
+# asks to be shown in that time is never shown, and SFML then waits for it
+# for ever. So a probe window goes first, again until one shows.
 start_wm() {
-    local _
+    local _ probe start=$(now_ms) probes=0
     command -v openbox >/dev/null || e2e_abort "required tool missing: openbox"
     command -v wmctrl >/dev/null || e2e_abort "required tool missing: wmctrl"
     openbox --sm-disable </dev/null >"$E2E_TMP/openbox.log" 2>&1 &
     WM_PID=$!
     track_pid "$WM_PID"
-    for _ in $(seq 1 100); do
-        wmctrl -m >/dev/null 2>&1 && return 0
+    for _ in $(seq 1 200); do
+        wmctrl -m >/dev/null 2>&1 && break
         kill -0 "$WM_PID" 2>/dev/null || break
         sleep 0.05
     done
-    e2e_abort "openbox did not start: $(tail -n 3 "$E2E_TMP/openbox.log")"
+    wmctrl -m >/dev/null 2>&1 || e2e_abort "openbox did not start: $(tail -n 3 "$E2E_TMP/openbox.log")"
+    while [ $(($(now_ms) - start)) -lt 60000 ]; do
+        probes=$((probes + 1))
+        xev -name "zelmur-wm-probe-$probes" >/dev/null 2>&1 &
+        probe=$!
+        for _ in $(seq 1 50); do
+            if xdotool search --onlyvisible --name "^zelmur-wm-probe-$probes\$" >/dev/null 2>&1; then
+                stop_pid "$probe"
+                info "openbox shows windows after $(($(now_ms) - start)) ms; probe windows asked for: $probes"
+                return 0
+            fi
+            kill -0 "$WM_PID" 2>/dev/null || break 2
+            sleep 0.1
+        done
+        stop_pid "$probe"
+    done
+    e2e_abort "openbox showed no window in $(($(now_ms) - start)) ms: $(tail -n 3 "$E2E_TMP/openbox.log")"
 }
 
 # --- Scratch folders, sound files and audio configuration -----------------

@@ -26,10 +26,15 @@ trap 'rm -rf "$scratch"' EXIT
 say() { echo "decoy displays: $*"; }
 
 # A root user makes the namespace; any other user makes it inside a user
-# namespace where it is root.
+# namespace where it is root. Its /tmp is a new one, whose mount must not
+# reach the machine's namespace: the mounts are made private first, all of
+# them, or in a chroot, where / is no mount point, /tmp's.
 as_namespace_root=()
 [[ $(id -u) -eq 0 ]] || as_namespace_root=(--map-root-user)
-if ! why=$(unshare "${as_namespace_root[@]}" --mount --propagation private true 2>&1); then
+new_namespace=(unshare "${as_namespace_root[@]}" --mount --propagation unchanged)
+private_tmp='{ mount --make-rprivate / 2>/dev/null || mount --make-rprivate /tmp; } &&
+    mount -t tmpfs -o mode=1777 tmpfs /tmp'
+if ! why=$("${new_namespace[@]}" bash -c "$private_tmp" 2>&1); then
     echo "!!! decoy displays: SKIPPED: this machine cannot make a mount namespace ($why)." >&2
     echo "!!! The command runs without decoys, so nothing shows that its tests stay off other X servers." >&2
     "$@"
@@ -66,8 +71,7 @@ annotate() {
 }
 
 # shellcheck disable=SC2016  # expanded by the namespace's shell
-setsid unshare "${as_namespace_root[@]}" --mount --propagation private bash -c '
-    mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 1
+setsid "${new_namespace[@]}" bash -c "$private_tmp"' || exit 1
     for n; do
         Xvfb ":$n" -nolisten tcp -noreset -audit 2 </dev/null 2>&1 | sed -u "s/^/:$n /" &
     done
