@@ -413,11 +413,17 @@ game_why_no_window() {
         game_stop
         GAME_WHY="the X server (Xvfb) is gone: $(tail -n 2 "$E2E_TMP/xvfb.log" | tr '\n' ' ')"
     elif game_alive; then
-        local state
-        state="state $(awk '{ print $3 }' "/proc/$GAME_PID/stat" 2>/dev/null), waiting in $(cat "/proc/$GAME_PID/wchan" 2>/dev/null)"
-        state="$state; connected to: $(game_servers); windows so named on $DISPLAY:"
-        state="$state $(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null | wc -l), visible"
-        state="$state $(xdotool search --onlyvisible --name "^${E2E_TITLE}\$" 2>/dev/null | wc -l)"
+        # What the game does meanwhile: SFML spins until its window is
+        # shown, so a window that was asked for and never shown shows as a
+        # busy game with an unmapped window.
+        local state ticks win
+        ticks=$(cpu_ticks "$GAME_PID")
+        sleep 1
+        state="CPU $(($(cpu_ticks "$GAME_PID") - ticks))% of a core; connected to: $(game_servers);"
+        state="$state windows so named on $DISPLAY:"
+        for win in $(xdotool search --name "^${E2E_TITLE}\$" 2>/dev/null); do
+            state="$state $(xwininfo -id "$win" 2>/dev/null | awk '/Map State/ { print $3 }')"
+        done
         game_stop
         GAME_WHY="no visible window titled \"$E2E_TITLE\" in time ($state)"
     else
