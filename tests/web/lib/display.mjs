@@ -1,9 +1,10 @@
 // A virtual X display of the test's own: Firefox runs headed on it (it keeps
 // WebGL off headless with a software renderer) and the desktop renderer draws
 // on it.
-import { mkdirSync, openSync, readFileSync, closeSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, openSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { scratch, start, waitFor } from './helpers.mjs';
+import { info } from './report.mjs';
 
 let display = '';
 
@@ -27,5 +28,21 @@ export async function startDisplay() {
         return /^\d+$/.test(text) ? text : '';
     }, 10000);
     display = `:${number}`;
+    const taken = displaysTakenBelow(Number(number)).map((n) => `:${n}`).join(' ');
+    info(`Xvfb on ${display}${taken ? ` (taken, so passed over: ${taken})` : ''}`);
     return display;
+}
+
+// The display numbers below `limit` that a server holds or claims: a lock
+// file or socket file in /tmp, or an abstract socket in this network namespace.
+function displaysTakenBelow(limit) {
+    const sockets = readFileSync('/proc/net/unix', 'utf8');
+    const taken = [];
+    for (let n = 0; n < limit; n += 1) {
+        const socket = new RegExp(` @?/tmp/\\.X11-unix/X${n}$`, 'm');
+        if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`) || socket.test(sockets)) {
+            taken.push(n);
+        }
+    }
+    return taken;
 }
