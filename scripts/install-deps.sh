@@ -34,6 +34,7 @@ tests=(
     desktop-file-utils dpkg-dev file  # launcher entry, package and binary checks
     lintian appstream man-db          # Debian's package checker, AppStream's validator, manual pages
     mawk strace                       # the scripts' arithmetic; the pace script's frame count
+    mount                             # mount: the decoy X servers' /tmp of their own (tests/isolation)
     weston xwayland                   # a Wayland desktop (headless) that runs the game through Xwayland
     iproute2                          # ip: switches on the loopback of each test's own network namespace
 )

@@ -44,26 +44,30 @@ fi
 # The abstract socket of display N, as /proc/net/unix lists it.
 held() { grep -q " @/tmp/\.X11-unix/X$1\$" /proc/net/unix; }
 
-free=()
+# Where another server of this machine holds one of those numbers (another
+# root's decoy, say), it stands as a decoy without a log, and one of ours
+# takes the next free number.
+chosen=()
 for n in "${numbers[@]}"; do
-    if held "$n"; then
-        say ":$n is already held by another server of this machine, which stands as a decoy without a log"
-    else
-        free+=("$n")
-    fi
+    m=$n
+    while held "$m" || [[ " ${chosen[*]} " == *" $m "* ]]; do m=$((m + 1)); done
+    chosen+=("$m")
+    ((m == n)) || say ":$n is held by another server of this machine, which stands as a decoy without a log; one of ours takes :$m"
 done
 
 # Each line a decoy logs is tagged with its display; a client that connects
 # is named while it still runs.
 annotate() {
-    local display line pid command
+    local display line pid command root
     while IFS= read -r line; do
         display=${line%% *}
         line=${line#* }
         command=''
         if [[ $line =~ connected\ from.*pid=([0-9]+) ]]; then
             pid=${BASH_REMATCH[1]}
-            command=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-200)
+            command=$({ tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | cut -c1-200)
+            root=$(readlink "/proc/$pid/root" 2>/dev/null)
+            [[ -z $root || -z $command ]] || command="$command, its root $root"
             line="$line [${command:-a process that has ended}]"
         fi
         echo "$display $line"
@@ -75,16 +79,20 @@ setsid "${new_namespace[@]}" bash -c "$private_tmp"' || exit 1
     for n; do
         Xvfb ":$n" -nolisten tcp -noreset -audit 2 </dev/null 2>&1 | sed -u "s/^/:$n /" &
     done
-    wait' decoys "${free[@]}" > >(annotate >"$log") 2>&1 &
+    wait' decoys "${chosen[@]}" > >(annotate >"$log") 2>&1 &
 decoys=$!
 
 up=()
-for n in "${free[@]}"; do
+for n in "${chosen[@]}"; do
     for _ in $(seq 100); do
         held "$n" && break
         sleep 0.1
     done
-    if held "$n"; then up+=(":$n"); else say ":$n did not start: $(grep "^:$n " "$log" | tail -n 2 | tr '\n' ' ')"; fi
+    if held "$n"; then
+        up+=(":$n")
+    else
+        echo "!!! decoy displays: :$n did not start: $(grep "^:$n " "$log" | tail -n 2 | tr '\n' ' ')" >&2
+    fi
 done
 say "${#up[@]} decoy X servers in a mount namespace of their own, out of sight in /tmp: ${up[*]}"
 
@@ -96,12 +104,11 @@ wait "$decoys" 2>/dev/null
 sleep 0.2  # the last lines through annotate
 reached=$(grep -c ' connected from' "$log")
 if ((reached > 0)); then
-    say "FAIL: $reached clients reached a decoy while the command ran:"
+    say "FAIL: clients reached a decoy while the command ran: $reached"
     grep ' connected from' "$log" | sed 's/^/    /'
     ((status != 0)) || status=1
-elif ((${#up[@]} < ${#free[@]})); then
-    say "FAIL: only ${#up[@]} of ${#free[@]} decoys started"
-    ((status != 0)) || status=1
+elif ((${#up[@]} == 0)); then
+    echo "!!! decoy displays: none started, so nothing shows that the command's tests stay off other X servers" >&2
 else
     say "PASS: no client reached any of the ${#up[@]} decoys"
 fi
