@@ -41,6 +41,6 @@ elif why=$(inside true 2>&1); then
     export ZELMUR_PRIVATE_NETWORK=1
     inside "$@"
 fi
-echo "private network: not available here (${why:-no reason given}); the servers of" \
-    "'${1##*/}' can be reached from outside it, and its clients choose among this machine's servers" >&2
+echo "private network: not available here (${why:-no reason given}); the servers that" \
+    "this test starts can be reached from outside it, and its clients choose among this machine's servers" >&2
 exec "$@"
