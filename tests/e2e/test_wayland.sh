@@ -46,7 +46,8 @@ if ! game_wait_window; then
     e2e_abort "$GAME_WHY"
 fi
 pass "window titled \"$E2E_TITLE\" appeared through Xwayland"
-check "Weston's own Xwayland serves the window" pgrep -P "$WESTON_PID" -x Xwayland
+westons_xwayland() { pgrep -P "$WESTON_PID" -x Xwayland >/dev/null; }
+check "Weston's own Xwayland serves the window" westons_xwayland
 
 geometry=$(xwininfo -id "$GAME_WIN" 2>/dev/null | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }')
 check "window is 800x600 (got $geometry)" [ "$geometry" = 800x600 ]
@@ -56,7 +57,22 @@ check "WM_NAME is exactly \"$E2E_TITLE\" (got \"$name\")" [ "$name" = "$E2E_TITL
 # Weston's headless backend has no seat, so Xwayland gives no window the
 # keyboard focus and XTEST key presses reach nobody: the keys are sent to the
 # game's window itself, which X delivers as any key press.
-send_key() { timeout 5 xdotool key --window "$GAME_WIN" "$1" >/dev/null 2>&1; }
+# Where xdotool cannot send a key, what it said, the game and its window are
+# logged, and the key goes once more: a game that has ended or lost its
+# window fails again.
+send_key() {
+    local attempt output status
+    for attempt in 1 2; do
+        output=$(timeout 5 xdotool key --window "$GAME_WIN" "$1" 2>&1) && return 0
+        status=$?
+        info "xdotool did not send $1 (attempt $attempt, status $status: $(tr '\n' ' ' <<<"$output" | cut -c1-300))"
+        info "  the game $(game_alive && echo runs || echo has ended); its window:" \
+            "$(xwininfo -id "$GAME_WIN" 2>&1 | grep -E 'Map State|rror' | tr '\n' ' ')"
+        info "  Weston's log ends: $(tail -n 3 "$log" 2>/dev/null | tr '\n' ' ')"
+        sleep 0.5
+    done
+    return 1
+}
 lane_now() {
     sleep 0.3
     import -window "$GAME_WIN" "$E2E_TMP/lane.png" 2>/dev/null
