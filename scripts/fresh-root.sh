@@ -156,7 +156,7 @@ play_in_root() {
     in_root DISPLAY=":$display" bash scripts/play.sh >"$log" 2>&1 &
     game=$!
     while ((SECONDS - start < window_wait)) && kill -0 "$game" 2>/dev/null; do
-        win=$(DISPLAY=":$display" xdotool search --name '^Zelmur!$' 2>/dev/null | head -n 1 || true)
+        win=$(DISPLAY=":$display" xdotool search --onlyvisible --name '^Zelmur!$' 2>/dev/null | head -n 1 || true)
         [[ -n $win ]] && break
         sleep 0.5
     done

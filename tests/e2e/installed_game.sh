@@ -99,7 +99,9 @@ win=
 # The window shows within a second or so; the minute allows for a machine
 # made very busy by other work.
 while (($(now_ms) - start < 60000)); do
-    win=$(xdotool search --name '^Zelmur!$' 2>/dev/null | head -n1)
+    # Only a mapped window takes the focus: one that exists and is not shown
+    # yet makes the focus request fail.
+    win=$(xdotool search --onlyvisible --name '^Zelmur!$' 2>/dev/null | head -n1)
     [[ -n $win ]] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
