@@ -36,6 +36,7 @@ void Game::enableWobble() { wobbleEnabled = 1; }
 void Game::advancePulse() { pulsePhase = (pulsePhase + 10) % 360; }
 
 void Game::finishFrame() {
+    if (paused) return;
     advancePulse();
     tickPattern();
     updateWobble();

@@ -29,6 +29,12 @@ public:
     void pressMouseButton();
     void releaseMouseButton();
     void movePointer(int x, int y, unsigned width, unsigned height);
+    // P: pauses play, or resumes it. The title has nothing to lose: it does
+    // nothing there.
+    void pressPause();
+    // The player looked away (another window, a hidden tab): play pauses,
+    // and only the player resumes it.
+    void lookAway();
 
     // One frame of rules; returns the sounds to play and whether the game ended.
     FrameEvents update();
@@ -95,9 +101,13 @@ public:
     std::string message;
     int messageTimer{};
     bool started{};
+    // While paused nothing moves: no rules, no cues, no animation, and the
+    // steering input is ignored. Space, a press or P resume.
+    bool paused{};
 
 private:
     void startPlay();
+    void resume();
     // Steps of `update`; each returns false when the frame's update ends there.
     bool moveShots(FrameEvents& events);
     void moveCannon();

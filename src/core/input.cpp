@@ -11,22 +11,37 @@ void Game::startPlay() {
     messageTimer = 20;
 }
 
+void Game::resume() { paused = false; }
+
+void Game::pressPause() {
+    if (!started) return;
+    paused = !paused;
+}
+
+void Game::lookAway() {
+    if (started) paused = true;
+}
+
 void Game::pressSpace() {
-    if (!started) startPlay();
+    if (paused) {
+        resume();
+    } else if (!started) {
+        startPlay();
+    }
 }
 
 void Game::pressLeft() {
-    if (!started) return;
+    if (!started || paused) return;
     playerLane = playerLane == 0 ? laneCount - 1 : playerLane - 1;
 }
 
 void Game::pressRight() {
-    if (!started) return;
+    if (!started || paused) return;
     playerLane = playerLane == laneCount - 1 ? 0 : playerLane + 1;
 }
 
 void Game::moveWheel(int delta) {
-    if (!started) return;
+    if (!started || paused) return;
     // A full modulo rather than one wrap, so that a delta of any size lands on a
     // lane; for deltas smaller than the lane count it is the same single wrap.
     const std::int64_t lanes = laneCount;
@@ -36,7 +51,11 @@ void Game::moveWheel(int delta) {
 
 void Game::pressMouseButton() {
     mouseHeld = 1;
-    if (!started) startPlay();
+    if (paused) {
+        resume();
+    } else if (!started) {
+        startPlay();
+    }
 }
 
 void Game::releaseMouseButton() { mouseHeld = 0; }
@@ -56,7 +75,7 @@ double angleBetween(double a, double b) {
 }  // namespace
 
 void Game::movePointer(int x, int y, unsigned width, unsigned height) {
-    if (!started || mouseHeld == 0) return;
+    if (!started || paused || mouseHeld == 0) return;
     const double dx = x - width * 0.5;
     const double dy = y - height * 0.5;
     if (dx == 0 && dy == 0) return;  // no direction: keep the lane

@@ -17,6 +17,7 @@ void Game::reset() {
     cannonPos = 1.0;
     cannonTarget = 1.0;
     started = false;
+    paused = false;
     lives = 5;
     shield = 2;
     regenTicks = 0;

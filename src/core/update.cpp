@@ -28,6 +28,7 @@ float randomPitch(int centre) {
 
 FrameEvents Game::update() {
     FrameEvents events;
+    if (paused) return events;
 
     if (messageTimer > 0) --messageTimer;
 

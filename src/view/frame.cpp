@@ -32,3 +32,8 @@ void composeFrame(const Game& game, unsigned width, unsigned height, DisplayList
     drawHud(game, width, height, list);
     if (!game.started) drawTitle(width, height, list);
 }
+
+void composePausedWord(unsigned width, unsigned height, DisplayList& list) {
+    list.clear();
+    drawText(list, "paused", centredStart(width, 6), centredStart(height, 1), kWhite);
+}
