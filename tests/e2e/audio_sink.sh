@@ -53,23 +53,36 @@ sink_start_server() {
 
 # sink_capture_env DIR: CAPTURE_ENV sends the game's sound to DIR/out.wav.
 sink_capture_env() {
-    sink_capture_done
     if sink_uses_pulse; then
-        local fifo="$1/pipe-sink"
-        SINK_FIFO=$fifo
-        rm -f "$fifo"
-        mkfifo "$fifo" || return 1
-        sox -q -t raw -r 48000 -e signed -b 16 -c 2 "$fifo" "$1/out.wav" \
-            </dev/null >/dev/null 2>"$1/recorder.log" &
-        SINK_RECORDER_PID=$!
-        track_pid "$SINK_RECORDER_PID"
-        sink_start_server module-pipe-sink sink_name=zelmur "file=$fifo" format=s16le rate=48000 \
-            channels=2 use_system_clock_for_timing=yes || return 1
-        SINK_CAPTURE_PID=$SINK_STARTED_PID
-        CAPTURE_ENV=(PULSE_SERVER="unix:$SINK_STARTED_SOCKET")
+        sink_server_capture_env "$1"
     else
+        sink_capture_done
         printf '[general]\ndrivers = wave\n[wave]\nfile = %s/out.wav\n' "$1" >"$1/alsoft.conf"
         CAPTURE_ENV=(ALSOFT_CONF="$1/alsoft.conf")
+    fi
+}
+
+# sink_server_capture_env DIR: CAPTURE_ENV sends the game's sound through a
+# PulseAudio server into DIR/out.wav, whichever SFML: OpenAL Soft too plays
+# through PulseAudio then. Where the game stops its output altogether, the
+# server goes on recording silence, which OpenAL's wave writer cannot do.
+sink_server_capture_env() {
+    local fifo="$1/pipe-sink"
+    sink_capture_done
+    SINK_FIFO=$fifo
+    rm -f "$fifo"
+    mkfifo "$fifo" || return 1
+    sox -q -t raw -r 48000 -e signed -b 16 -c 2 "$fifo" "$1/out.wav" \
+        </dev/null >/dev/null 2>"$1/recorder.log" &
+    SINK_RECORDER_PID=$!
+    track_pid "$SINK_RECORDER_PID"
+    sink_start_server module-pipe-sink sink_name=zelmur "file=$fifo" format=s16le rate=48000 \
+        channels=2 use_system_clock_for_timing=yes || return 1
+    SINK_CAPTURE_PID=$SINK_STARTED_PID
+    CAPTURE_ENV=(PULSE_SERVER="unix:$SINK_STARTED_SOCKET")
+    if ! sink_uses_pulse; then
+        : >"$1/empty.conf"
+        CAPTURE_ENV+=(ALSOFT_DRIVERS=pulse ALSOFT_CONF="$1/empty.conf")
     fi
 }
 

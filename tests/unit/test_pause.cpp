@@ -27,15 +27,14 @@ auto everything(const Game& g) {
                         g.breathPhase, profile, shots, g.laneCount, g.ringCount),
         std::make_tuple(g.cannonPos, g.cannonTarget, g.cannonForward, g.mouseHeld, g.playerLane,
                         g.lives, g.shield, g.score, g.regenTicks, g.combo, g.fadeAlpha),
-        std::make_tuple(g.shotSpeed, g.pulsePhase, g.fireCooldown, g.fireInterval,
-                        g.shotsThisLevel, g.level, g.message, g.messageTimer, g.started,
-                        g.paused));
+        std::make_tuple(g.shotSpeed, g.pulsePhase, g.fireCooldown, g.fireInterval, g.shotsThisLevel,
+                        g.level, g.message, g.messageTimer, g.started, g.paused));
 }
 
 // A game in play with something of everything going on: shots in flight, a
 // message on screen, the shield regaining, a level with animated looks.
 class PausedGame : public NewGame {
-protected:
+  protected:
     void SetUp() override {
         NewGame::SetUp();
         startPlaying();
@@ -72,7 +71,8 @@ struct SteeringCase {
     std::function<void(Game&)> input;
 };
 
-class SteeringWhilePaused : public PausedGame, public ::testing::WithParamInterface<SteeringCase> {};
+class SteeringWhilePaused : public PausedGame,
+                            public ::testing::WithParamInterface<SteeringCase> {};
 
 TEST_P(SteeringWhilePaused, IsIgnored) {
     game.mouseHeld = 1;
@@ -122,12 +122,12 @@ TEST_P(ResumeFromPause, GoesOnExactlyWhereItStopped) {
     EXPECT_EQ(everything(game), everything(unpaused));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pause, ResumeFromPause,
-    ::testing::Values(ResumeCase{"P", [](Game& g) { g.pressPause(); }, 0},
-                      ResumeCase{"Space", [](Game& g) { g.pressSpace(); }, 0},
-                      ResumeCase{"Click", [](Game& g) { g.pressMouseButton(); }, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pause, ResumeFromPause,
+                         ::testing::Values(ResumeCase{"P", [](Game& g) { g.pressPause(); }, 0},
+                                           ResumeCase{"Space", [](Game& g) { g.pressSpace(); }, 0},
+                                           ResumeCase{"Click",
+                                                      [](Game& g) { g.pressMouseButton(); }, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PausedGame, ResumingDoesNotShowTheStartMessageAgain) {
     game.pressSpace();

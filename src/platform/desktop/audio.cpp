@@ -5,6 +5,7 @@
 #include <SFML/Audio.hpp>
 #include <SFML/Config.hpp>
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,8 @@ struct Audio::Media {
     bool musicOpen = false;
     // Looked up once; the files themselves are read again at every new game.
     SoundFolders folders = soundFolders();
+
+    std::array<sf::SoundSource*, 3> sources() { return {&shotSound, &catchSound, &music}; }
 };
 
 namespace {
@@ -41,6 +44,8 @@ bool outputDeviceAvailable() {
 
 void setLooping(sf::Music& music) { music.setLooping(true); }
 
+void pauseOutput(bool) {}
+
 #else
 
 // Asked once at start-up: can OpenAL open the default output device?
@@ -52,6 +57,20 @@ bool outputDeviceAvailable() {
 }
 
 void setLooping(sf::Music& music) { music.setLoop(true); }
+
+// A paused game stops the whole output, where OpenAL can: it would otherwise
+// go on mixing silence a hundred times a second.
+void pauseOutput(bool pause) {
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
+    if (device == nullptr || alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_FALSE) {
+        return;
+    }
+    using DeviceCall = void(ALC_APIENTRY*)(ALCdevice*);
+    const auto call = reinterpret_cast<DeviceCall>(
+        alcGetProcAddress(device, pause ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
+    if (call != nullptr) call(device);
+}
 
 #endif
 
@@ -87,6 +106,22 @@ void Audio::play(const std::vector<SoundCue>& cues) {
         sf::Sound& sound = cue.effect == SoundEffect::Fire ? media_->shotSound : media_->catchSound;
         sound.setPitch(cue.pitch);
         sound.play();
+    }
+}
+
+void Audio::pause() {
+    if (!media_) return;
+    for (sf::SoundSource* source : media_->sources()) {
+        if (source->getStatus() == sf::SoundSource::Status::Playing) source->pause();
+    }
+    pauseOutput(true);
+}
+
+void Audio::resume() {
+    if (!media_) return;
+    pauseOutput(false);
+    for (sf::SoundSource* source : media_->sources()) {
+        if (source->getStatus() == sf::SoundSource::Status::Paused) source->play();
     }
 }
 

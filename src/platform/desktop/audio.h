@@ -20,6 +20,9 @@ public:
     void reload();
     void startMusic();
     void play(const std::vector<SoundCue>& cues);
+    // A paused game's sounds stop where they are and go on from there.
+    void pause();
+    void resume();
     // Stops the music stream before the window and the process go away.
     void stop();
 

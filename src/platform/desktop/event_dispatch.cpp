@@ -15,6 +15,7 @@ bool pressKey(Game& game, sf::Keyboard::Key key) {
         case sf::Keyboard::Key::Left: game.pressLeft(); break;
         case sf::Keyboard::Key::Right: game.pressRight(); break;
         case sf::Keyboard::Key::Space: game.pressSpace(); break;
+        case sf::Keyboard::Key::P: game.pressPause(); break;
         default: break;
     }
     return true;
@@ -34,49 +35,86 @@ void resize(sf::RenderWindow& window, FrameCanvas& canvas, unsigned width, unsig
 
 #if SFML_VERSION_MAJOR >= 3
 
+namespace {
+
+// Returns false once the player asked to quit.
+bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameCanvas& canvas,
+            WheelSteps& wheelSteps, bool& redraw) {
+    if (event.is<sf::Event::Closed>()) return false;
+    if (const auto* key = event.getIf<sf::Event::KeyPressed>()) {
+        return pressKey(game, key->code);
+    }
+    if (const auto* wheel = event.getIf<sf::Event::MouseWheelScrolled>()) {
+        if (wheel->wheel != sf::Mouse::Wheel::Vertical) return true;
+        if (const int steps = wheelSteps.take(wheel->delta)) game.moveWheel(steps);
+    } else if (event.is<sf::Event::MouseButtonPressed>()) {
+        game.pressMouseButton();
+    } else if (event.is<sf::Event::MouseButtonReleased>()) {
+        game.releaseMouseButton();
+    } else if (const auto* moved = event.getIf<sf::Event::MouseMoved>()) {
+        movePointer(window, game, moved->position.x, moved->position.y);
+    } else if (const auto* resized = event.getIf<sf::Event::Resized>()) {
+        resize(window, canvas, resized->size.x, resized->size.y);
+        redraw = true;
+    } else if (event.is<sf::Event::FocusLost>()) {
+        game.lookAway();
+    } else if (event.is<sf::Event::FocusGained>()) {
+        redraw = true;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas) {
     while (const std::optional<sf::Event> event = window.pollEvent()) {
-        if (event->is<sf::Event::Closed>()) return false;
-        if (const auto* key = event->getIf<sf::Event::KeyPressed>()) {
-            if (!pressKey(game, key->code)) return false;
-        } else if (const auto* wheel = event->getIf<sf::Event::MouseWheelScrolled>()) {
-            if (wheel->wheel != sf::Mouse::Wheel::Vertical) continue;
-            if (const int steps = wheel_.take(wheel->delta)) game.moveWheel(steps);
-        } else if (event->is<sf::Event::MouseButtonPressed>()) {
-            game.pressMouseButton();
-        } else if (event->is<sf::Event::MouseButtonReleased>()) {
-            game.releaseMouseButton();
-        } else if (const auto* moved = event->getIf<sf::Event::MouseMoved>()) {
-            movePointer(window, game, moved->position.x, moved->position.y);
-        } else if (const auto* resized = event->getIf<sf::Event::Resized>()) {
-            resize(window, canvas, resized->size.x, resized->size.y);
-        }
+        if (!handle(*event, window, game, canvas, wheel_, redraw_)) return false;
     }
     return true;
 }
 
 #else
 
+namespace {
+
+// Returns false once the player asked to quit.
+bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameCanvas& canvas,
+            bool& redraw) {
+    switch (event.type) {
+        case sf::Event::Closed: return false;
+        case sf::Event::KeyPressed: return pressKey(game, event.key.code);
+        // Whole notches only: the delta is an int here.
+        case sf::Event::MouseWheelMoved: game.moveWheel(event.mouseWheel.delta); break;
+        case sf::Event::MouseButtonPressed: game.pressMouseButton(); break;
+        case sf::Event::MouseButtonReleased: game.releaseMouseButton(); break;
+        case sf::Event::MouseMoved:
+            movePointer(window, game, event.mouseMove.x, event.mouseMove.y);
+            break;
+        case sf::Event::Resized:
+            resize(window, canvas, event.size.width, event.size.height);
+            redraw = true;
+            break;
+        case sf::Event::LostFocus: game.lookAway(); break;
+        case sf::Event::GainedFocus: redraw = true; break;
+        default: break;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas) {
     sf::Event event;
     while (window.pollEvent(event)) {
-        switch (event.type) {
-            case sf::Event::Closed: return false;
-            case sf::Event::KeyPressed:
-                if (!pressKey(game, event.key.code)) return false;
-                break;
-            // Whole notches only: the delta is an int here.
-            case sf::Event::MouseWheelMoved: game.moveWheel(event.mouseWheel.delta); break;
-            case sf::Event::MouseButtonPressed: game.pressMouseButton(); break;
-            case sf::Event::MouseButtonReleased: game.releaseMouseButton(); break;
-            case sf::Event::MouseMoved:
-                movePointer(window, game, event.mouseMove.x, event.mouseMove.y);
-                break;
-            case sf::Event::Resized: resize(window, canvas, event.size.width, event.size.height); break;
-            default: break;
-        }
+        if (!handle(event, window, game, canvas, redraw_)) return false;
     }
     return true;
 }
 
 #endif
+
+bool EventDispatch::takeRedraw() {
+    const bool redraw = redraw_;
+    redraw_ = false;
+    return redraw;
+}

@@ -7,12 +7,17 @@
 
 class FrameCanvas;
 
-// Drains the window's event queue into the game.
+// Hands the window's events to the game.
 class EventDispatch {
 public:
-    // Returns false once the player asked to quit (Escape or the close request).
+    // Takes every waiting event. Returns false once the player asked to quit
+    // (Escape or the close request).
     [[nodiscard]] bool handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas);
+    // Whether the window's picture was lost or changed size since the last
+    // call: a paused game shows it again.
+    [[nodiscard]] bool takeRedraw();
 
 private:
     WheelSteps wheel_;  // SFML 3 reports the wheel in fractions of a notch
+    bool redraw_ = false;
 };

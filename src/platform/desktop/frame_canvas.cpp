@@ -81,9 +81,26 @@ void FrameCanvas::present(const DisplayList& list, sf::RenderWindow& window) {
         if (!textureHoldsLastFrame_) texture_.clear(sf::Color::Black);
         drawDisplayList(texture_, list, scratch_);
         texture_.display();
-        // The texture is opaque, so copying it needs no blending.
-        window.draw(sf::Sprite(texture_.getTexture()), sf::RenderStates(sf::BlendNone));
+        copyTextureTo(window);
         textureHoldsLastFrame_ = true;
     }
     window.display();
+}
+
+void FrameCanvas::presentAgain(const DisplayList& last, const DisplayList& overlay,
+                               sf::RenderWindow& window) {
+    if (textureHoldsLastFrame_) {
+        copyTextureTo(window);
+    } else {
+        // A frame that erased everything before it looks the same drawn again.
+        window.clear(sf::Color::Black);
+        drawDisplayList(window, last, scratch_);
+    }
+    drawDisplayList(window, overlay, scratch_);
+    window.display();
+}
+
+void FrameCanvas::copyTextureTo(sf::RenderWindow& window) {
+    // The texture is opaque, so copying it needs no blending.
+    window.draw(sf::Sprite(texture_.getTexture()), sf::RenderStates(sf::BlendNone));
 }

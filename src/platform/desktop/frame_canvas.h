@@ -32,8 +32,13 @@ public:
     // Returns false if no off-screen target could be made.
     bool resize(unsigned width, unsigned height);
     void present(const DisplayList& list, sf::RenderWindow& window);
+    // Shows the last frame presented again, as it was, with `overlay` drawn
+    // over it: a paused game's picture.
+    void presentAgain(const DisplayList& last, const DisplayList& overlay, sf::RenderWindow& window);
 
 private:
+    void copyTextureTo(sf::RenderWindow& window);
+
     sf::RenderTexture texture_;
     bool textureHoldsLastFrame_ = false;
     DrawScratch scratch_;

@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "platform/desktop/event_dispatch.h"
+#include "platform/desktop/paused_wait.h"
+#include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/window_setup.h"
 #include "view/frame.h"
 
@@ -17,8 +19,25 @@ bool GameSession::run(const std::function<void(Game&)>& prepare,
     game_.reset();
     if (prepare) prepare(game_);
     audio_.startMusic();
+    PausedWait pausedWait(nativeHandle(window_));
 
-    while (events_.handleEvents(window_, game_, canvas_)) {
+    for (;;) {
+        // A paused game sleeps until the player does something.
+        const bool wasPaused = game_.paused;
+        const bool uncovered = wasPaused && pausedWait.sleep();
+        if (!events_.handleEvents(window_, game_, canvas_)) break;
+        const bool redraw = events_.takeRedraw() || uncovered;
+        if (game_.paused != wasPaused) {
+            if (game_.paused) {
+                audio_.pause();
+            } else {
+                audio_.resume();
+            }
+        }
+        if (game_.paused) {
+            if (!wasPaused || redraw) showPaused();
+            continue;
+        }
         if (beforeFrame) beforeFrame(game_);
         const FrameEvents events = game_.update();
         audio_.play(events.cues);
@@ -39,4 +58,10 @@ bool GameSession::run(const std::function<void(Game&)>& prepare,
     audio_.stop();
     window_.close();
     return true;
+}
+
+void GameSession::showPaused() {
+    const sf::Vector2u size = window_.getSize();
+    composePausedWord(size.x, size.y, pausedWord_);
+    canvas_.presentAgain(frame_, pausedWord_, window_);
 }

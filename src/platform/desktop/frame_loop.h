@@ -19,10 +19,14 @@ public:
                            const std::function<void(Game&)>& beforeFrame = {});
 
 private:
+    // Shows the held frame with the word "paused" over it.
+    void showPaused();
+
     Game game_;
     Audio audio_;  // before the window, so the sounds outlive it
     sf::RenderWindow window_;
     FrameCanvas canvas_;
     EventDispatch events_;
-    DisplayList frame_;
+    DisplayList frame_;       // the last frame shown, held while paused
+    DisplayList pausedWord_;  // drawn over it
 };

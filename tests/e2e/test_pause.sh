@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Pausing the real game:
+#   title    - P on the title does nothing: the title goes on moving and no
+#              "paused" shows
+#   pause    - P during play holds the picture (two screenshots a second
+#              apart are equal) with "paused" at the centre, the music falls
+#              silent, and the paused game costs under 1 % of a core; P
+#              resumes: the picture moves and the music is heard again
+#   focus    - another window taking the focus (a window manager and a second
+#              client on the same display) pauses play; the game does not
+#              resume when it gets the focus back, Space does
+# Usage: bash test_pause.sh PATH-TO-ZELMUR
+source "$(dirname "$0")/lib.sh"
+E2E_TOOLS=(import convert compare)
+e2e_setup "$@"
+start_x
+
+AUDIBLE=0.01   # RMS of the real music is about 0.1
+SILENT=0.001
+MAX_PAUSED_CPU=1   # per cent of one core
+
+shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
+
+# pixels_differing A B: how many pixels of two screenshots differ.
+pixels_differing() {
+    compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1 | awk '{ print int($1) }'
+}
+
+# centre_white SHOT: white pixels where the word "paused" stands, in the
+# middle of the window: nothing else there is pure white.
+centre_white() {
+    convert "$E2E_TMP/$1.png" -crop 140x30+330+285 +repage -fill black +opaque white \
+        -fill white -opaque white -format '%[fx:int(w*h*mean+0.5)]' info: 2>/dev/null
+}
+
+# still_and_paused NAME: two screenshots a second apart are equal and show
+# the word; sets STILL_DIFF and PAUSED_WHITE.
+still_and_paused() {
+    shoot "$1-a"
+    sleep 1
+    shoot "$1-b"
+    STILL_DIFF=$(pixels_differing "$1-a" "$1-b")
+    PAUSED_WHITE=$(centre_white "$1-b")
+}
+
+# rms_windows WAV: the RMS of every tenth of a second of a capture, one a line.
+rms_windows() {
+    sox --ignore-length "$1" -t dat - 2>/dev/null | awk '
+        /^;/ { if ($0 ~ /Sample Rate/) rate = $NF; next }
+        { t = $1; n = int(t * 10); s = 0; for (i = 2; i <= NF; i++) s += $i * $i; sum[n] += s; cnt[n] += NF - 1; if (n > last) last = n }
+        END { for (i = 0; i <= last; i++) printf "%.6f\n", cnt[i] ? sqrt(sum[i] / cnt[i]) : 0 }'
+}
+
+# pause_in_capture WAV: reads the capture's tenths of a second as "music,
+# a silent stretch, music again" and prints: longest silent stretch (s), its
+# RMS, the RMS before it and the RMS after it.
+pause_in_capture() {
+    rms_windows "$1" | awk -v silent="$SILENT" '
+        { r[NR] = $1 }
+        END {
+            best = 0; run = 0
+            for (i = 1; i <= NR; i++) {
+                if (r[i] < silent) { run++; if (run > best) { best = run; end = i } } else run = 0
+            }
+            start = end - best + 1
+            for (i = 1; i <= NR; i++) {
+                if (i < start) { b += r[i] ^ 2; nb++ } else if (i > end) { a += r[i] ^ 2; na++ } else { s += r[i] ^ 2; ns++ }
+            }
+            printf "%.1f %.6f %.6f %.6f\n", best / 10, ns ? sqrt(s / ns) : 1, nb ? sqrt(b / nb) : 0, na ? sqrt(a / na) : 0
+        }'
+}
+
+# start_playing DIR [ENV...]: a game in DIR, its window shown and play
+# started with Space; false (with a failure) if it never showed.
+start_playing() {
+    local name
+    name=$(basename "$1")
+    game_start "$@"
+    if ! game_wait_window; then
+        game_why_no_window
+        fail "$name: $GAME_WHY"
+        return 1
+    fi
+    game_keys space
+}
+
+# --- P on the title -------------------------------------------------------
+sink_silent_env || e2e_abort "no audio output"
+dir=$(new_run_dir title)
+game_start "$dir" "${SILENT_ENV[@]}"
+if game_wait_window; then
+    game_keys p
+    sleep 0.3
+    shoot title-a
+    sleep 1
+    shoot title-b
+    diff=$(pixels_differing title-a title-b)
+    check "title: P does nothing, the title goes on moving (${diff:-?} pixels changed in 1 s)" \
+        [ "${diff:-0}" -gt 100 ]
+    white=$(centre_white title-b)
+    check "title: no \"paused\" at the centre (${white:-?} white pixels)" [ "${white:-1}" -lt 20 ]
+    game_quit_escape
+    check_clean_end "title"
+else
+    game_why_no_window
+    fail "title: $GAME_WHY"
+fi
+
+# --- P during play: picture, sound, CPU, and P again -----------------------
+dir=$(new_run_dir pause)
+sink_server_capture_env "$dir" || e2e_abort "no audio capture"
+if start_playing "$dir" "${CAPTURE_ENV[@]}"; then
+    sleep 2
+    shoot playing-a
+    sleep 1
+    shoot playing-b
+    moving=$(pixels_differing playing-a playing-b)
+    game_keys p
+    paused_at=$(now_ms)
+    sleep 0.5
+    still_and_paused paused
+    check "P during play: the picture holds (${STILL_DIFF:-?} pixels changed in 1 s)" [ "${STILL_DIFF:-1}" -eq 0 ]
+    check "P during play: \"paused\" at the centre (${PAUSED_WHITE:-?} white pixels)" [ "${PAUSED_WHITE:-0}" -ge 40 ]
+    ticks=$(cpu_ticks "$GAME_PID")
+    start=$(now_ms)
+    sleep 10
+    used=$(($(cpu_ticks "$GAME_PID") - ticks))
+    elapsed=$(($(now_ms) - start))
+    cpu=$(awk -v t="$used" -v hz="$(getconf CLK_TCK)" -v ms="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / (ms / 1000) }')
+    info "CPU while paused: $cpu% of one core over $((elapsed / 1000)) s"
+    check "paused: under $MAX_PAUSED_CPU % of a core (${cpu}%)" float_cmp "$cpu" '<' "$MAX_PAUSED_CPU"
+    still_and_paused paused-later
+    check "paused for 11 s: still the same picture (${STILL_DIFF:-?} pixels changed)" \
+        [ "$(pixels_differing paused-a paused-later-b)" -eq 0 ]
+    game_keys p
+    paused_ms=$(($(now_ms) - paused_at))
+    sleep 1
+    shoot resumed-a
+    sleep 1
+    shoot resumed-b
+    moved=$(pixels_differing resumed-a resumed-b)
+    white=$(centre_white resumed-b)
+    check "P again resumes: the picture moves (${moving:-?} pixels changed in 1 s before the pause, ${moved:-?} after)" \
+        [ "${moved:-0}" -gt 100 ]
+    check "P again resumes: \"paused\" is gone (${white:-?} white pixels)" [ "${white:-99}" -lt 20 ]
+    sleep 2
+    run_ms=$(($(now_ms) - GAME_START_NS / 1000000))
+    game_quit_escape
+    check_clean_end "pause"
+    sink_capture_done
+    paused_s=$(awk -v ms="$paused_ms" 'BEGIN { printf "%.1f", ms / 1000 }')
+    read -r stretch quiet before after <<<"$(pause_in_capture "$dir/out.wav")"
+    length=$(wav_stat "$dir/out.wav" Length)
+    info "capture: ${length:-?} s of a $((run_ms / 1000)) s run paused for $paused_s s; its longest silence ${stretch:-?} s at RMS ${quiet:-?}; RMS ${before:-?} before it, ${after:-?} after"
+    check "paused: the music falls silent (${stretch:-?} s of RMS ${quiet:-?} < $SILENT in a pause of $paused_s s)" \
+        float_cmp "${stretch:-0}" '>' "$(awk -v p="$paused_s" 'BEGIN { print p - 2 }')"
+    check "before the pause the music is heard (RMS ${before:-?} > $AUDIBLE)" float_cmp "${before:-0}" '>' "$AUDIBLE"
+    check "after P the music is heard again (RMS ${after:-?} > $AUDIBLE)" float_cmp "${after:-0}" '>' "$AUDIBLE"
+fi
+
+# --- Another window takes the focus ---------------------------------------
+start_wm
+sink_silent_env || e2e_abort "no audio output"
+dir=$(new_run_dir focus)
+if start_playing "$dir" "${SILENT_ENV[@]}"; then
+    sleep 1
+    xev -name zelmur-other-window >/dev/null 2>&1 &
+    other=$!
+    track_pid "$other"
+    other_win=''
+    for _ in $(seq 1 100); do
+        other_win=$(xdotool search --onlyvisible --name '^zelmur-other-window$' 2>/dev/null | head -n 1)
+        [ -n "$other_win" ] && break
+        sleep 0.1
+    done
+    check "a second client's window shows" [ -n "$other_win" ]
+    timeout 5 xdotool windowactivate --sync "$other_win" >/dev/null 2>&1
+    sleep 0.5
+    still_and_paused unfocused
+    check "another window in front: the game's picture holds (${STILL_DIFF:-?} pixels changed in 1 s)" \
+        [ "${STILL_DIFF:-1}" -eq 0 ]
+    check "another window in front: \"paused\" shows (${PAUSED_WHITE:-?} white pixels)" [ "${PAUSED_WHITE:-0}" -ge 40 ]
+    game_focus
+    sleep 0.5
+    still_and_paused refocused
+    check "the focus back: the game stays paused until the player resumes (${STILL_DIFF:-?} pixels changed, ${PAUSED_WHITE:-?} white pixels of the word)" \
+        [ "${STILL_DIFF:-1}" -eq 0 -a "${PAUSED_WHITE:-0}" -ge 40 ]
+    game_keys space
+    sleep 1
+    shoot spaced-a
+    sleep 1
+    shoot spaced-b
+    moved=$(pixels_differing spaced-a spaced-b)
+    check "Space resumes (${moved:-?} pixels changed in 1 s)" [ "${moved:-0}" -gt 100 ]
+    stop_pid "$other"
+    game_quit_escape
+    check_clean_end "focus"
+fi
+
+e2e_finish
