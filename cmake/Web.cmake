@@ -44,7 +44,8 @@ target_link_options(zelmur_webgl INTERFACE -lGL)
 add_executable(zelmur_web
                ${ZELMUR_WEB_SOURCE}/page_exports.cpp
                ${ZELMUR_WEB_SOURCE}/web_session.cpp
-               ${ZELMUR_WEB_SOURCE}/page_sounds.cpp)
+               ${ZELMUR_WEB_SOURCE}/page_sounds.cpp
+               ${ZELMUR_WEB_SOURCE}/page_session.cpp)
 target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
 zelmur_web_inline_as_clang(zelmur_webgl zelmur_web)
 set_target_properties(zelmur_web PROPERTIES
@@ -53,7 +54,8 @@ set_target_properties(zelmur_web PROPERTIES
                       RUNTIME_OUTPUT_DIRECTORY ${ZELMUR_WWW})
 set(ZELMUR_WEB_EXPORTS
     _zelmur_launch _zelmur_press_key _zelmur_turn_wheel
-    _zelmur_press_pointer _zelmur_move_pointer _zelmur_release_pointer)
+    _zelmur_press_pointer _zelmur_move_pointer _zelmur_release_pointer
+    _zelmur_state _zelmur_set_visible _zelmur_lose_context _zelmur_restore_context)
 list(JOIN ZELMUR_WEB_EXPORTS "," ZELMUR_WEB_EXPORT_LIST)
 target_link_options(zelmur_web PRIVATE
     # A module the page imports and starts itself, with no main of its own.
@@ -81,6 +83,9 @@ set(ZELMUR_WEB_FILES
     ${ZELMUR_WEB_SOURCE}/page_layout.js
     ${ZELMUR_WEB_SOURCE}/page_fullscreen.js
     ${ZELMUR_WEB_SOURCE}/page_offline.js
+    ${ZELMUR_WEB_SOURCE}/page_lifecycle.js
+    ${ZELMUR_WEB_SOURCE}/page_context.js
+    ${ZELMUR_WEB_SOURCE}/page_wake_lock.js
     ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/zelmur.svg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/shot.ogg

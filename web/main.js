@@ -2,13 +2,17 @@
 
 import { BrowserGame } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
+import { recoverLostContext } from "./page_context.js";
 import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
 import { keepCanvasFitted } from "./page_layout.js";
+import { followVisibility } from "./page_lifecycle.js";
 import { keepForOffline } from "./page_offline.js";
+import { ScreenWakeLock } from "./page_wake_lock.js";
 
 const canvas = document.getElementById("game");
 const message = document.getElementById("message");
+const soundNote = document.getElementById("sound-note");
 
 const page = {
     show(state, text) {
@@ -24,6 +28,17 @@ const page = {
     },
     showUnsupported(missing) {
         this.show("unsupported", `Zelmur! needs ${missing}, which this browser does not offer.`);
+    },
+    showContextLost(lost) {
+        if (lost) {
+            this.show("context-lost", "The browser took the game's picture away and has not given it back. Reload the page to play again.");
+        } else if (document.body.dataset.state === "context-lost") {
+            this.showRunning();
+        }
+    },
+    // While the music should play and the browser will not let it yet.
+    showSoundNote(waiting) {
+        soundNote.hidden = !waiting;
     },
 };
 
@@ -50,6 +65,10 @@ function engineOf(module) {
         pressPointer: (x, y) => module._zelmur_press_pointer(x, y),
         movePointer: (x, y) => module._zelmur_move_pointer(x, y),
         releasePointer: () => module._zelmur_release_pointer(),
+        state: () => module._zelmur_state(),
+        setVisible: (visible) => module._zelmur_set_visible(visible ? 1 : 0),
+        loseContext: () => module._zelmur_lose_context(),
+        restoreContext: () => module._zelmur_restore_context() !== 0,
     };
 }
 
@@ -60,7 +79,8 @@ async function start() {
         page.showUnsupported(missing);
         return;
     }
-    const sounds = new GameSounds();
+    let game = null;
+    const sounds = new GameSounds({ onStateChange: () => game?.follow() });
     sounds.load();
     let module;
     try {
@@ -71,10 +91,17 @@ async function start() {
         page.show("unsupported", "This browser could not start the game's WebAssembly.");
         return;
     }
-    const game = new BrowserGame({ engine: engineOf(module), sounds, page });
+    game = new BrowserGame({
+        engine: engineOf(module),
+        sounds,
+        page,
+        wakeLock: new ScreenWakeLock(navigator, document),
+    });
     if (!game.launch()) return;
     // The first frame is drawn: a standard user-timing mark, for measuring the load.
     performance.mark("zelmur-first-frame");
+    followVisibility(document, window, game);
+    recoverLostContext(canvas, game, page);
     listenForInput(window, canvas, game);
     offerFullscreen(document, document.getElementById("fullscreen"));
     keepForOffline(navigator, () => game.untouched(), () => location.reload());

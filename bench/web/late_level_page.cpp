@@ -4,7 +4,7 @@
 // Without it, the page plays as the shipped game.
 #include <emscripten/emscripten.h>
 
-#include "page_scene.h"
+#include "platform/web/web_session.h"
 #include "scenes/game_scenes.h"
 
 namespace {
@@ -13,12 +13,15 @@ constexpr int kLateLevel = 40;
 
 EM_JS(int, addressAsksForLateLevel, (), { return location.hash === "#late-level" ? 1 : 0; });
 
-}  // namespace
-
-void playPageScene(Game& game) {
-    static const bool lateLevel = addressAsksForLateLevel() != 0;
-    if (!lateLevel) return;
+void playLateLevel(Game& game) {
     // A new game starts at its title: it is taken to the late level at once.
     if (!game.started) startAtLevel(game, kLateLevel);
     catchNearestShot(game);
+}
+
+}  // namespace
+
+std::unique_ptr<WebSession> newPageSession() {
+    if (addressAsksForLateLevel() == 0) return std::make_unique<WebSession>();
+    return std::make_unique<WebSession>(playLateLevel);
 }

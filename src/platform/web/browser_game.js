@@ -2,18 +2,27 @@
 // launched again by Space or a click, as a fresh start of the desktop game.
 
 // The keys the game listens to, by the numbers of PageKey in web_session.h.
-export const Key = Object.freeze({ Left: 0, Right: 1, Space: 2, Escape: 3 });
+export const Key = Object.freeze({ Left: 0, Right: 1, Space: 2, Escape: 3, Pause: 4 });
+
+// Where the game stands, by the numbers of PlayState in web_session.h.
+export const State = Object.freeze({ Title: 0, Playing: 1, Paused: 2 });
+
+const noWakeLock = { want() {} };
 
 export class BrowserGame {
     // `engine`: the game's WebAssembly (launch, pressKey, turnWheel,
-    // pressPointer, movePointer, releasePointer); `sounds`: a GameSounds;
-    // `page`: what the page shows (showRunning, showEnded, showUnsupported).
-    constructor({ engine, sounds, page }) {
+    // pressPointer, movePointer, releasePointer, state, setVisible,
+    // loseContext, restoreContext); `sounds`: a GameSounds; `page`: what the
+    // page shows (showRunning, showEnded, showUnsupported, showSoundNote);
+    // `wakeLock`: keeps the screen on while wanted (a ScreenWakeLock).
+    constructor({ engine, sounds, page, wakeLock = noWakeLock }) {
         this.engine = engine;
         this.sounds = sounds;
         this.page = page;
+        this.wakeLock = wakeLock;
         this.running = false;
         this.touched = false;
+        this.visible = true;
     }
 
     // Whether the player has not yet pressed, clicked or turned anything.
@@ -28,7 +37,9 @@ export class BrowserGame {
             return false;
         }
         this.running = true;
+        if (!this.visible) this.engine.setVisible(false);
         this.page.showRunning();
+        this.follow();
         return true;
     }
 
@@ -39,7 +50,11 @@ export class BrowserGame {
             return;
         }
         if (key !== Key.Escape) this.sounds.unlock();
-        if (!this.engine.pressKey(key)) this.end();
+        if (!this.engine.pressKey(key)) {
+            this.end();
+            return;
+        }
+        this.follow();
     }
 
     // Notches as the desktop counts them: positive away from the player.
@@ -58,6 +73,7 @@ export class BrowserGame {
         }
         this.sounds.unlock();
         this.engine.pressPointer(x, y);
+        this.follow();
         return true;
     }
 
@@ -70,11 +86,44 @@ export class BrowserGame {
         // A touch counts as a gesture only when the finger lifts.
         this.sounds.unlock();
         this.engine.releasePointer();
+        this.follow();
     }
 
     // Any other gesture the browser lets sound start on.
     gesture() {
-        if (this.running) this.sounds.unlock();
+        if (!this.running) return;
+        this.sounds.unlock();
+        this.follow();
+    }
+
+    // The player cannot see the page (another tab, a minimised window, a
+    // frozen page), or can again. Play pauses and stays paused; the title
+    // just waits. The sound waits too.
+    setVisible(visible) {
+        this.visible = visible;
+        if (!this.running) return;
+        this.engine.setVisible(visible);
+        this.follow();
+    }
+
+    // The browser took the canvas's WebGL context: play pauses.
+    loseContext() {
+        if (!this.running) return;
+        this.engine.loseContext();
+        this.follow();
+    }
+
+    // Returns false where the picture could not be made again.
+    restoreContext() {
+        if (!this.running) return true;
+        const restored = this.engine.restoreContext();
+        this.follow();
+        return restored;
+    }
+
+    // Whether the game shows its paused picture.
+    paused() {
+        return this.running && this.engine.state() === State.Paused;
     }
 
     // There is no process to end in a page: the frames have stopped, every
@@ -82,12 +131,27 @@ export class BrowserGame {
     end() {
         this.running = false;
         this.sounds.close();
+        this.wakeLock.want(false);
         this.page.showEnded();
+        this.page.showSoundNote(false);
     }
 
     // The key or click that launches the new game is a gesture too: its music
     // starts at once, from the start.
     launchAgain() {
-        if (this.launch()) this.sounds.unlock();
+        if (this.launch()) {
+            this.sounds.unlock();
+            this.follow();
+        }
+    }
+
+    // After anything that may have paused, resumed, hidden or shown the game:
+    // the sound goes on only where the game does, and the screen stays on
+    // only during play.
+    follow() {
+        const state = this.engine.state();
+        this.sounds.hold(!this.visible || state === State.Paused);
+        this.wakeLock.want(this.visible && state === State.Playing);
+        this.page.showSoundNote(this.sounds.waitsForGesture());
     }
 }

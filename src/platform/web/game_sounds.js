@@ -39,12 +39,20 @@ function stopVoice(voice) {
     voice.disconnect();
 }
 
+// States in which a context plays nothing until it is resumed: the browser's
+// wait for a gesture, and WebKit's interruption (a phone call, the lock screen).
+const WAITING_STATES = new Set(["suspended", "interrupted"]);
+
 export class GameSounds {
     // `fetchFile(name)` resolves to a file's bytes; `makeContext()` gives a new
-    // AudioContext, or null or an exception where there is none.
-    constructor({ fetchFile = fetchBytes, makeContext = newAudioContext } = {}) {
+    // AudioContext, or null or an exception where there is none;
+    // `onStateChange()` is called whenever the context's state changes.
+    constructor({ fetchFile = fetchBytes, makeContext = newAudioContext, onStateChange = () => {} } = {}) {
         this.fetchFile = fetchFile;
         this.makeContext = makeContext;
+        this.onStateChange = onStateChange;
+        this.held = false;        // the game is paused or unseen: its sound waits
+        this.unavailable = false; // no Web Audio here: the game plays silent
         this.files = new Map();    // name -> promise of its bytes, or of null
         this.decoding = new Map(); // name -> promise of its samples, or of null
         this.samples = new Map();  // name -> samples ready to play
@@ -67,7 +75,7 @@ export class GameSounds {
     // music, and a later one wakes a context that the browser left waiting.
     unlock() {
         if (this.context) {
-            if (this.context.state === "suspended") this.context.resume().catch(ignore);
+            if (!this.held && WAITING_STATES.has(this.context.state)) this.context.resume().catch(ignore);
             return;
         }
         let context = null;
@@ -76,9 +84,17 @@ export class GameSounds {
         } catch {
             // No Web Audio, or no output device: the game plays silent.
         }
-        if (!context) return;
+        if (!context) {
+            this.unavailable = true;
+            return;
+        }
         this.context = context;
-        if (context.state === "suspended") context.resume().catch(ignore);
+        context.addEventListener?.("statechange", () => this.onStateChange());
+        if (this.held) {
+            context.suspend().catch(ignore);
+        } else if (WAITING_STATES.has(context.state)) {
+            context.resume().catch(ignore);
+        }
         this.effectGain = context.createGain();
         this.effectGain.gain.value = EFFECT_GAIN;
         this.effectGain.connect(context.destination);
@@ -87,6 +103,28 @@ export class GameSounds {
         this.decodeOnce(MUSIC_FILE, context).then(() => {
             if (this.context === context && !this.music) this.startMusic();
         });
+    }
+
+    // A paused or unseen game's sound stops where it is, every voice at once,
+    // and goes on from there.
+    hold(held) {
+        if (held === this.held) return;
+        this.held = held;
+        const context = this.context;
+        if (!context) return;
+        try {
+            const change = held ? context.suspend() : context.resume();
+            Promise.resolve(change).catch(ignore);
+        } catch {
+            // A context that is closing has nothing left to stop or start.
+        }
+    }
+
+    // Whether the music should play and cannot until the player taps or
+    // presses a key: no context yet, or one that the browser keeps waiting.
+    waitsForGesture() {
+        if (this.held || this.unavailable) return false;
+        return !this.context || WAITING_STATES.has(this.context.state);
     }
 
     // One voice per effect, as on the desktop: a new shot sound stops the one

@@ -22,7 +22,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
     session.reset();
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    auto fresh = std::make_unique<WebSession>();
+    auto fresh = newPageSession();
     if (!fresh->start("#game")) return 0;
     session = std::move(fresh);
     return 1;
@@ -51,6 +51,24 @@ EMSCRIPTEN_KEEPALIVE void zelmur_move_pointer(int x, int y) {
 
 EMSCRIPTEN_KEEPALIVE void zelmur_release_pointer() {
     if (session) session->releasePointer();
+}
+
+// A PlayState; the title where no game runs.
+EMSCRIPTEN_KEEPALIVE int zelmur_state() {
+    return static_cast<int>(session ? session->state() : PlayState::Title);
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_set_visible(int visible) {
+    if (session) session->setVisible(visible != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_lose_context() {
+    if (session) session->loseContext();
+}
+
+// Returns 0 where the picture could not be made again.
+EMSCRIPTEN_KEEPALIVE int zelmur_restore_context() {
+    return session && session->restoreContext() ? 1 : 0;
 }
 
 }  // extern "C"

@@ -11,12 +11,15 @@ const KEYS_BY_NAME = new Map([
     ["Spacebar", Key.Space],
     ["Escape", Key.Escape],
     ["Esc", Key.Escape],
+    ["p", Key.Pause],
+    ["P", Key.Pause],
 ]);
 const KEYS_BY_PLACE = new Map([
     ["ArrowLeft", Key.Left],
     ["ArrowRight", Key.Right],
     ["Space", Key.Space],
     ["Escape", Key.Escape],
+    ["KeyP", Key.Pause],
 ]);
 
 // The game's key for a keyboard event, by the key's name or else by its place
@@ -53,7 +56,11 @@ export function listenForInput(win, canvas, game) {
         // Shortcuts with Ctrl, Alt or Meta stay the browser's (Alt+Left goes back).
         if (event.ctrlKey || event.altKey || event.metaKey) return;
         const key = gameKeyOf(event);
-        if (key === null) return;
+        if (key === null) {
+            // Any other key is a gesture that lets sound start.
+            game.gesture();
+            return;
+        }
         // The arrows and Space would scroll the page.
         if (key !== Key.Escape) event.preventDefault();
         // The desktop turns key repeat off: a key held down counts once.
@@ -104,6 +111,7 @@ export function listenForInput(win, canvas, game) {
     }
     // A held right button or a long touch steers, as any button does on the desktop.
     win.addEventListener("contextmenu", (event) => event.preventDefault());
-    // Some browsers let sound start only when a touch ends or a click completes.
-    for (const type of ["touchend", "click"]) win.addEventListener(type, () => game.gesture());
+    // Some browsers let sound start only when a touch ends or a click
+    // completes; a sound that the browser stopped starts again on any of them.
+    for (const type of ["touchend", "pointerup", "click"]) win.addEventListener(type, () => game.gesture());
 }

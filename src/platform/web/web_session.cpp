@@ -2,13 +2,10 @@
 
 #include <emscripten/eventloop.h>
 
+#include <utility>
+
 #include "platform/web/page_sounds.h"
 #include "view/frame.h"
-
-#ifdef ZELMUR_PAGE_SCENE
-// Only in a benchmark's build of the game (bench/web/).
-#include "page_scene.h"
-#endif
 
 namespace {
 
@@ -20,6 +17,9 @@ constexpr unsigned kHeight = 600;
 constexpr double kPauseAfterFrameMs = 50;
 
 }  // namespace
+
+WebSession::WebSession(std::function<void(Game&)> beforeFrame)
+    : beforeFrame_(std::move(beforeFrame)) {}
 
 WebSession::~WebSession() {
     if (timer_ != 0) emscripten_clear_timeout(timer_);
@@ -33,6 +33,7 @@ bool WebSession::start(const char* canvasSelector) {
 }
 
 bool WebSession::pressKey(PageKey key) {
+    const bool wasPaused = game_.paused;
     switch (key) {
         case PageKey::Escape:
             return false;
@@ -45,7 +46,11 @@ bool WebSession::pressKey(PageKey key) {
         case PageKey::Space:
             game_.pressSpace();
             break;
+        case PageKey::Pause:
+            game_.pressPause();
+            break;
     }
+    follow(wasPaused);
     return true;
 }
 
@@ -54,22 +59,65 @@ void WebSession::turnWheel(float notches) {
 }
 
 void WebSession::pressPointer(int x, int y) {
+    const bool wasPaused = game_.paused;
     game_.pressMouseButton();
     // A finger has no position before it touches: the press itself steers.
     game_.movePointer(x, y, kWidth, kHeight);
+    follow(wasPaused);
 }
 
 void WebSession::movePointer(int x, int y) { game_.movePointer(x, y, kWidth, kHeight); }
 
 void WebSession::releasePointer() { game_.releaseMouseButton(); }
 
+void WebSession::setVisible(bool visible) {
+    const bool wasPaused = game_.paused;
+    visible_ = visible;
+    if (!visible) game_.lookAway();
+    follow(wasPaused);
+}
+
+void WebSession::loseContext() {
+    const bool wasPaused = game_.paused;
+    contextLost_ = true;
+    canvas_.lose();
+    game_.lookAway();
+    follow(wasPaused);
+}
+
+bool WebSession::restoreContext() {
+    if (!canvas_.restore()) return false;
+    contextLost_ = false;
+    if (game_.paused) showPaused();
+    keepFramesGoing();
+    return true;
+}
+
+void WebSession::follow(bool wasPaused) {
+    if (game_.paused && !wasPaused) showPaused();
+    keepFramesGoing();
+}
+
+void WebSession::showPaused() {
+    composePausedWord(kWidth, kHeight, pausedWord_);
+    canvas_.presentAgain(frame_, pausedWord_);
+}
+
+void WebSession::keepFramesGoing() {
+    const bool wanted = visible_ && !contextLost_ && !game_.paused;
+    if (wanted && timer_ == 0) {
+        timer_ = emscripten_set_timeout(playFrameOnTimer, kPauseAfterFrameMs, this);
+    } else if (!wanted && timer_ != 0) {
+        emscripten_clear_timeout(timer_);
+        timer_ = 0;
+    }
+}
+
 void WebSession::playFrameOnTimer(void* session) { static_cast<WebSession*>(session)->playFrame(); }
 
 void WebSession::playFrame() {
     timer_ = 0;
-#ifdef ZELMUR_PAGE_SCENE
-    playPageScene(game_);
-#endif
+    if (beforeFrame_) beforeFrame_(game_);
     const FrameEvents events = game_.update();
     playInPage(events.cues);
     if (events.gameOver) restartMusicInPage();
@@ -78,5 +126,5 @@ void WebSession::playFrame() {
     game_.finishFrame();
     // Waiting after the frame's work, as the desktop sleeps, rather than on
     // the display's refresh: the pace stays the same on every screen.
-    timer_ = emscripten_set_timeout(playFrameOnTimer, kPauseAfterFrameMs, this);
+    keepFramesGoing();
 }

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "core/game.h"
 #include "core/wheel_steps.h"
 #include "platform/web/webgl_canvas.h"
 #include "view/display_list.h"
 
 // The keys the game listens to, by the numbers the page's script sends.
-enum class PageKey { Left = 0, Right = 1, Space = 2, Escape = 3 };
+enum class PageKey { Left = 0, Right = 1, Space = 2, Escape = 3, Pause = 4 };
+
+// Where the game stands, by the numbers the page's script reads.
+enum class PlayState { Title = 0, Playing = 1, Paused = 2 };
 
 // One game in the page, from its launch until Escape: the canvas it draws
 // into, and the frames, paced by a timer as the desktop paces them by sleeping.
@@ -14,9 +20,14 @@ enum class PageKey { Left = 0, Right = 1, Space = 2, Escape = 3 };
 // The browser hands the page its input between frames, on the one thread
 // that also runs the frames, so each input reaches the game before the next
 // frame's rules, as the desktop's event queue does.
+//
+// Frames run only while the game is not paused, the page is seen and the
+// canvas has its context; otherwise no timer is left waiting. They never
+// catch up: one frame of rules per wake.
 class WebSession {
   public:
-    WebSession() = default;
+    // `beforeFrame` runs before each frame's rules, as the desktop's does.
+    explicit WebSession(std::function<void(Game&)> beforeFrame = {});
     // Stops the frames: no timer is left behind.
     ~WebSession();
     WebSession(const WebSession&) = delete;
@@ -35,13 +46,41 @@ class WebSession {
     void movePointer(int x, int y);
     void releasePointer();
 
+    // The player cannot see the page (another tab, a minimised window, a
+    // frozen page): play pauses, and the title's frames wait until the page
+    // is seen again.
+    void setVisible(bool visible);
+    // The browser took the canvas's context away: play pauses and nothing is
+    // drawn until it is back.
+    void loseContext();
+    // The context is back: the picture is made again and drawn. Returns false
+    // if it cannot be made.
+    bool restoreContext();
+
+    [[nodiscard]] PlayState state() const {
+        if (game_.paused) return PlayState::Paused;
+        return game_.started ? PlayState::Playing : PlayState::Title;
+    }
+
   private:
     static void playFrameOnTimer(void* session);
     void playFrame();
+    // After anything that may have paused or resumed the game.
+    void follow(bool wasPaused);
+    void showPaused();
+    void keepFramesGoing();
 
+    std::function<void(Game&)> beforeFrame_;
     Game game_;
     WebGlCanvas canvas_;
     WheelSteps wheel_;
-    DisplayList frame_;
+    DisplayList frame_;       // the last frame shown, held while paused
+    DisplayList pausedWord_;  // drawn over it
     long timer_ = 0;
+    bool visible_ = true;
+    bool contextLost_ = false;
 };
+
+// The page's game: the shipped page's plain session, or what a build of its
+// own (a benchmark's) puts in its place.
+std::unique_ptr<WebSession> newPageSession();

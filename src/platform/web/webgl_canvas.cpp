@@ -92,13 +92,17 @@ bool WebGlCanvas::makeResources() {
     return complete;
 }
 
-void WebGlCanvas::present(const DisplayList& list) {
-    if (!ready_) return;
-    emscripten_webgl_make_context_current(context_);
+void WebGlCanvas::upload(const DisplayList& list) {
     batchDisplayList(list, size_, batch_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.vertices.size() * sizeof(Vertex)),
                  batch_.vertices.data(), GL_STREAM_DRAW);
+}
+
+void WebGlCanvas::present(const DisplayList& list) {
+    if (!ready_) return;
+    emscripten_webgl_make_context_current(context_);
+    upload(list);
 
     if (startsWithOpaqueVeil(list, size_)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -114,6 +118,36 @@ void WebGlCanvas::present(const DisplayList& list) {
         copyTrailsToCanvas();
         trailsHoldLastFrame_ = true;
     }
+}
+
+void WebGlCanvas::presentAgain(const DisplayList& last, const DisplayList& overlay) {
+    if (!ready_) return;
+    emscripten_webgl_make_context_current(context_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (trailsHoldLastFrame_) {
+        copyTrailsToCanvas();
+    } else {
+        // A frame that erased everything before it looks the same drawn again.
+        upload(last);
+        clearToBlack();
+        drawSteps();
+    }
+    upload(overlay);
+    drawSteps();
+}
+
+void WebGlCanvas::lose() { ready_ = false; }
+
+bool WebGlCanvas::restore() {
+    if (context_ <= 0) return false;
+    emscripten_webgl_make_context_current(context_);
+    // The old names died with the old context; deleting them would be an error.
+    colorProgram_ = {};
+    copyProgram_ = {};
+    vertexBuffer_ = cornerBuffer_ = trailsTexture_ = trailsFramebuffer_ = 0;
+    trailsHoldLastFrame_ = false;
+    ready_ = makeResources();
+    return ready_;
 }
 
 void WebGlCanvas::drawSteps() {

@@ -26,9 +26,19 @@ class WebGlCanvas {
     // its drawing buffer. Returns false where the browser gives no WebGL.
     bool create(const char* selector);
     void present(const DisplayList& list);
+    // Shows the last frame presented again, as it was, with `overlay` drawn
+    // over it: a paused game's picture.
+    void presentAgain(const DisplayList& last, const DisplayList& overlay);
+
+    // The browser took the context away: nothing is drawn until it is back.
+    void lose();
+    // The context is back, empty: makes everything again. The trails start
+    // over. Returns false if the picture cannot be made.
+    bool restore();
 
   private:
     bool makeResources();
+    void upload(const DisplayList& list);
     void drawSteps();
     void copyTrailsToCanvas();
 

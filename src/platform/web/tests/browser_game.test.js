@@ -1,15 +1,22 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { BrowserGame, Key } from "../browser_game.js";
+import { BrowserGame, Key, State } from "../browser_game.js";
 
 // The game's WebAssembly, the sounds and the page, each recording its calls
-// in one shared list, in order.
-function gameWith({ webgl = true } = {}) {
+// in one shared list, in order. What the game keeps in step with its state
+// (the sound held, the screen kept on, the note about sound) is kept apart,
+// as the latest value of each.
+function gameWith({ webgl = true, restores = true } = {}) {
     const calls = [];
     const record = (name, result) => (...args) => {
         calls.push([name, ...args]);
         return result;
+    };
+    const now = { state: State.Title, waitsForGesture: false };
+    const kept = {};
+    const keep = (name) => (value) => {
+        kept[name] = value;
     };
     const engine = {
         launch: record("launch", webgl),
@@ -21,16 +28,27 @@ function gameWith({ webgl = true } = {}) {
         pressPointer: record("pressPointer"),
         movePointer: record("movePointer"),
         releasePointer: record("releasePointer"),
+        setVisible: record("setVisible"),
+        loseContext: record("loseContext"),
+        restoreContext: record("restoreContext", restores),
+        state: () => now.state,
     };
-    const sounds = { unlock: record("unlock"), close: record("close") };
+    const sounds = {
+        unlock: record("unlock"),
+        close: record("close"),
+        hold: keep("held"),
+        waitsForGesture: () => now.waitsForGesture,
+    };
     const page = {
         showRunning: record("showRunning"),
         showEnded: record("showEnded"),
         showUnsupported: record("showUnsupported"),
+        showSoundNote: keep("note"),
     };
-    const game = new BrowserGame({ engine, sounds, page });
+    const wakeLock = { want: keep("screenOn") };
+    const game = new BrowserGame({ engine, sounds, page, wakeLock });
     const since = (mark) => calls.slice(mark);
-    return { game, calls, since };
+    return { game, calls, since, now, kept };
 }
 
 describe("launching", () => {
@@ -128,5 +146,99 @@ describe("a new game after the end", () => {
         game.pressKey(Key.Space);
         assert.deepEqual(since(mark), [["showUnsupported", "WebGL"]]);
         assert.equal(game.running, false);
+    });
+});
+
+describe("what follows the game's state", () => {
+    // The sound goes on only where the game does, and the screen stays on
+    // only during play in sight.
+    const cases = [
+        { state: State.Title, visible: true, held: false, screenOn: false },
+        { state: State.Title, visible: false, held: true, screenOn: false },
+        { state: State.Playing, visible: true, held: false, screenOn: true },
+        { state: State.Playing, visible: false, held: true, screenOn: false },
+        { state: State.Paused, visible: true, held: true, screenOn: false },
+        { state: State.Paused, visible: false, held: true, screenOn: false },
+    ];
+    for (const { state, visible, held, screenOn } of cases) {
+        const name = `${Object.keys(State)[state]}, ${visible ? "in sight" : "hidden"}`;
+        it(`${name}: sound ${held ? "held" : "going"}, screen ${screenOn ? "kept on" : "free"}`, () => {
+            const { game, now, kept } = gameWith();
+            game.launch();
+            now.state = state;
+            game.setVisible(visible);
+            assert.deepEqual([kept.held, kept.screenOn], [held, screenOn]);
+        });
+    }
+
+    it("follows a key that paused the game, and the key that resumed it", () => {
+        const { game, now, kept } = gameWith();
+        game.launch();
+        now.state = State.Paused;
+        game.pressKey(Key.Pause);
+        assert.deepEqual([kept.held, kept.screenOn], [true, false]);
+        now.state = State.Playing;
+        game.pressPointer(1, 2);
+        assert.deepEqual([kept.held, kept.screenOn], [false, true]);
+    });
+
+    it("shows the note about sound while the music waits for a gesture", () => {
+        const { game, now, kept } = gameWith();
+        now.waitsForGesture = true;
+        game.launch();
+        assert.equal(kept.note, true);
+        now.waitsForGesture = false;
+        game.gesture();
+        assert.equal(kept.note, false);
+    });
+
+    it("lets the screen go and hides the note at the end", () => {
+        const { game, now, kept } = gameWith();
+        now.waitsForGesture = true;
+        game.launch();
+        now.state = State.Playing;
+        game.gesture();
+        game.pressKey(Key.Escape);
+        assert.deepEqual([kept.screenOn, kept.note], [false, false]);
+    });
+});
+
+describe("the page out of sight and the lost picture", () => {
+    it("tells the game when the page is hidden and seen again", () => {
+        const { game, calls, since } = gameWith();
+        game.launch();
+        const mark = calls.length;
+        game.setVisible(false);
+        game.setVisible(true);
+        assert.deepEqual(since(mark), [["setVisible", false], ["setVisible", true]]);
+    });
+
+    it("launches a game in a hidden page hidden", () => {
+        const { game, calls } = gameWith();
+        game.setVisible(false);
+        game.launch();
+        assert.deepEqual(calls, [["launch"], ["setVisible", false], ["showRunning"]]);
+    });
+
+    it("passes a lost and a restored context to the game, and tells whether the picture came back", () => {
+        for (const restores of [true, false]) {
+            const { game, calls, since } = gameWith({ restores });
+            game.launch();
+            const mark = calls.length;
+            game.loseContext();
+            assert.equal(game.restoreContext(), restores);
+            assert.deepEqual(since(mark), [["loseContext"], ["restoreContext"]]);
+        }
+    });
+
+    it("has nothing to pass on after the end", () => {
+        const { game, calls, since } = gameWith();
+        game.launch();
+        game.pressKey(Key.Escape);
+        const mark = calls.length;
+        game.setVisible(false);
+        game.loseContext();
+        assert.equal(game.restoreContext(), true);
+        assert.deepEqual(since(mark), []);
     });
 });

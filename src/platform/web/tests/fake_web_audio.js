@@ -49,6 +49,21 @@ export class FakeAudioContext {
         this.destination = new FakeNode(this);
         this.sources = [];
         this.resumes = 0;
+        this.suspends = 0;
+        this.stateListeners = [];
+    }
+    addEventListener(type, listener) {
+        if (type === "statechange") this.stateListeners.push(listener);
+    }
+    // The browser changes the state on its own (WebKit's "interrupted").
+    becomes(state) {
+        this.state = state;
+        for (const listener of this.stateListeners) listener();
+    }
+    suspend() {
+        this.suspends += 1;
+        this.state = "suspended";
+        return Promise.resolve();
     }
     createGain() {
         const gain = new FakeNode(this);

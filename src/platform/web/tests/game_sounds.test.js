@@ -8,11 +8,12 @@ const SHOT = 0;
 const CATCH = 1;
 
 // Sounds over fake files and contexts; `contexts` lists every context made.
-function soundsWith({ files = goodFiles, contextOptions = {}, makeContext } = {}) {
+function soundsWith({ files = goodFiles, contextOptions = {}, makeContext, onStateChange } = {}) {
     const served = serveFiles(files);
     const contexts = [];
     const sounds = new GameSounds({
         fetchFile: served.fetchFile,
+        onStateChange,
         makeContext:
             makeContext ??
             (() => {
@@ -215,5 +216,76 @@ describe("closing, when the player ends the game", () => {
         sounds.play(SHOT, 1);
         assert.ok(contexts[1].voicesOf("shot.ogg")[0].audible);
         assert.equal(contexts[1].voicesOf("music.ogg").filter((voice) => voice.audible).length, 1);
+    });
+});
+
+describe("a paused or unseen game's sound", () => {
+    it("stops every voice where it is and goes on from there, once per change", async () => {
+        const { sounds, contexts } = soundsWith();
+        sounds.unlock();
+        await settle();
+        const [context] = contexts;
+        sounds.hold(true);
+        sounds.hold(true);
+        assert.deepEqual([context.state, context.suspends], ["suspended", 1]);
+        sounds.hold(false);
+        sounds.hold(false);
+        assert.deepEqual([context.state, context.resumes], ["running", 1]);
+        assert.equal(context.voicesOf("music.ogg").length, 1, "the same music goes on, not a new one");
+    });
+
+    it("is not woken by a gesture that does not resume the game", async () => {
+        const { sounds, contexts } = soundsWith();
+        sounds.unlock();
+        await settle();
+        sounds.hold(true);
+        const resumes = contexts[0].resumes;
+        sounds.unlock();
+        assert.deepEqual([contexts[0].state, contexts[0].resumes], ["suspended", resumes]);
+    });
+
+    it("starts held where the first gesture comes while the game waits", async () => {
+        const { sounds, contexts } = soundsWith();
+        sounds.hold(true);
+        sounds.unlock();
+        await settle();
+        assert.equal(contexts[0].state, "suspended");
+        sounds.hold(false);
+        assert.equal(contexts[0].state, "running");
+    });
+});
+
+describe("sound the browser interrupts", () => {
+    // WebKit interrupts a context for a phone call or the lock screen; a
+    // browser may also leave one suspended. The next gesture wakes it.
+    for (const state of ["interrupted", "suspended"]) {
+        it(`wakes a context left ${state} at the next gesture`, async () => {
+            const changes = [];
+            const { sounds, contexts } = soundsWith({ onStateChange: () => changes.push(contexts[0].state) });
+            sounds.unlock();
+            await settle();
+            contexts[0].becomes(state);
+            assert.deepEqual(changes, [state]);
+            sounds.unlock();
+            assert.equal(contexts[0].state, "running");
+        });
+    }
+
+    it("says when the music waits for a gesture", async () => {
+        const { sounds, contexts } = soundsWith();
+        assert.equal(sounds.waitsForGesture(), true, "before the first gesture");
+        sounds.unlock();
+        await settle();
+        assert.equal(sounds.waitsForGesture(), false, "playing");
+        contexts[0].becomes("interrupted");
+        assert.equal(sounds.waitsForGesture(), true, "interrupted");
+        sounds.hold(true);
+        assert.equal(sounds.waitsForGesture(), false, "the game paused: the music should not play");
+    });
+
+    it("never asks for a gesture where there is no Web Audio", () => {
+        const { sounds } = soundsWith({ makeContext: () => null });
+        sounds.unlock();
+        assert.equal(sounds.waitsForGesture(), false);
     });
 });

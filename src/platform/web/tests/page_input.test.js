@@ -15,6 +15,9 @@ describe("keys", () => {
         [{ key: "Unidentified", code: "Space" }, Key.Space], // by its place when the name says nothing
         [{ key: "Escape", code: "Escape" }, Key.Escape],
         [{ key: "Esc", code: "" }, Key.Escape],
+        [{ key: "p", code: "KeyP" }, Key.Pause],
+        [{ key: "P", code: "KeyP" }, Key.Pause], // with Shift or Caps Lock
+        [{ key: "π", code: "KeyP" }, Key.Pause], // another layout's letter on P's place
         [{ key: "a", code: "KeyA" }, null],
         [{ key: "ArrowUp", code: "ArrowUp" }, null],
         [{ key: "Enter", code: "Enter" }, null],
@@ -71,26 +74,31 @@ function listening({ pressAccepted = true } = {}) {
         getBoundingClientRect: () => ({ left: 0, top: 0, width: 400, height: 300 }),
         setPointerCapture: (id) => captured.push(id),
     };
+    // What reaches the game as input; the gestures that only let sound start
+    // are counted apart.
     const calls = [];
+    const gestures = [];
     const record = (name, result) => (...args) => {
         calls.push([name, ...args]);
         return result;
     };
+    let sending = "";
     const game = {
         pressKey: record("pressKey"),
         turnWheel: record("turnWheel"),
         pressPointer: record("pressPointer", pressAccepted),
         movePointer: record("movePointer"),
         releasePointer: record("releasePointer"),
-        gesture: record("gesture"),
+        gesture: () => gestures.push(sending),
     };
     listenForInput(win, canvas, game);
     const send = (type, fields = {}) => {
         const event = Object.assign(new Event(type, { cancelable: true }), fields);
+        sending = type;
         win.dispatchEvent(event);
         return event;
     };
-    return { send, calls, captured };
+    return { send, calls, captured, gestures };
 }
 
 describe("the keyboard", () => {
@@ -118,6 +126,30 @@ describe("the keyboard", () => {
         ];
         assert.deepEqual(calls, []);
         assert.ok(events.every((event) => !event.defaultPrevented));
+    });
+});
+
+describe("gestures that let sound start", () => {
+    // A browser that stopped the sound starts it again only in a gesture's
+    // handler: a key of any kind, a lifted finger or button, a click.
+    const cases = [
+        { name: "a key the game ignores", type: "keydown", fields: { key: "a", code: "KeyA" } },
+        { name: "a lifted finger", type: "touchend", fields: {} },
+        { name: "a lifted button", type: "pointerup", fields: { pointerId: 9 } },
+        { name: "a click", type: "click", fields: {} },
+    ];
+    for (const { name, type, fields } of cases) {
+        it(`${name} is one`, () => {
+            const { send, gestures } = listening();
+            send(type, fields);
+            assert.deepEqual(gestures, [type]);
+        });
+    }
+
+    it("a browser's shortcut is none", () => {
+        const { send, gestures } = listening();
+        send("keydown", { key: "r", code: "KeyR", ctrlKey: true });
+        assert.deepEqual(gestures, []);
     });
 });
 

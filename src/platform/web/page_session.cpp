@@ -1,0 +1,3 @@
+#include "platform/web/web_session.h"
+
+std::unique_ptr<WebSession> newPageSession() { return std::make_unique<WebSession>(); }

@@ -1,0 +1,142 @@
+// A game in play, paused and resumed, watched from outside: the draw calls
+// and wake locks it makes (attached after the load, so the game itself
+// carries no hook), its picture and its sound.
+import { canvasBox, canvasPicture, gamePoint, pictureDifference } from './canvas_picture.mjs';
+import { listen, openGame, probeCounts, round } from './game_page.mjs';
+import { sleep } from './helpers.mjs';
+import { check } from './report.mjs';
+
+export async function watchDrawsAndWakeLocks(page) {
+    await page.evaluate(() => {
+        if (window.__pauseProbe) return;
+        const probe = { draws: 0, lastDrawAt: 0, wakeLocks: [], wakeLockRefusals: 0 };
+        window.__pauseProbe = probe;
+        for (const name of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
+            const proto = window[name]?.prototype;
+            if (!proto) continue;
+            for (const method of ['drawArrays', 'drawElements']) {
+                const original = proto[method];
+                proto[method] = function (...args) {
+                    probe.draws += 1;
+                    probe.lastDrawAt = performance.now();
+                    return original.apply(this, args);
+                };
+            }
+        }
+        const api = navigator.wakeLock;
+        if (api && typeof api.request === 'function') {
+            const request = api.request.bind(api);
+            api.request = (type) => request(type).then((sentinel) => {
+                const record = { released: false };
+                probe.wakeLocks.push(record);
+                sentinel.addEventListener('release', () => { record.released = true; });
+                return sentinel;
+            }, (error) => {
+                probe.wakeLockRefusals += 1;
+                throw error;
+            });
+        }
+    });
+}
+
+// drawsNow(page): {draws, lastDrawAt, now, wakeLocksHeld, wakeLocksAsked,
+// wakeLockRefusals, hasWakeLock, visibility}.
+export async function drawsNow(page) {
+    return page.evaluate(() => {
+        const probe = window.__pauseProbe;
+        return {
+            draws: probe.draws,
+            lastDrawAt: probe.lastDrawAt,
+            now: performance.now(),
+            wakeLocksHeld: probe.wakeLocks.filter((lock) => !lock.released).length,
+            wakeLocksAsked: probe.wakeLocks.length,
+            wakeLockRefusals: probe.wakeLockRefusals,
+            hasWakeLock: typeof navigator.wakeLock?.request === 'function',
+            visibility: document.visibilityState,
+        };
+    });
+}
+
+export const kMusicRms = 0.02;
+export const kSilentRms = 0.002;
+// How soon a restored context must show the game again.
+export const kRedrawLimitMs = 1000;
+
+// The word "paused" stands in white at the centre of the picture, where
+// nothing else is pure white.
+const kWordBox = { x: 330, y: 285, w: 140, h: 30 };
+export const kWordPixels = 40;
+
+export function wordPixels({ width, data }) {
+    let white = 0;
+    for (let y = kWordBox.y; y < kWordBox.y + kWordBox.h; ++y) {
+        for (let x = kWordBox.x; x < kWordBox.x + kWordBox.w; ++x) {
+            const p = (y * width + x) * 4;
+            if (data[p] >= 250 && data[p + 1] >= 250 && data[p + 2] >= 250) white += 1;
+        }
+    }
+    return white;
+}
+
+// What the page's output carries: a context the page suspended plays nothing,
+// whatever its analyser last held.
+export async function sound(page, ms = 1200) {
+    const heard = await listen(page, ms);
+    const running = heard.states.filter((state) => state === 'running').length;
+    return { ...heard, silent: running === 0 || heard.rms < kSilentRms };
+}
+
+const callbackTotal = ({ timeout, interval, frame }) => timeout + interval + frame;
+
+// Over `ms`: the draw calls made, the timer and animation-frame callbacks run,
+// and the pictures at both ends (unless the page is out of sight, where a
+// screenshot would bring it to the front).
+export async function watch(page, ms, { pictures = true } = {}) {
+    const before = { probe: await probeCounts(page), draws: await drawsNow(page) };
+    const first = pictures ? await canvasPicture(page) : null;
+    await sleep(ms);
+    const second = pictures ? await canvasPicture(page) : null;
+    const after = { probe: await probeCounts(page), draws: await drawsNow(page) };
+    return {
+        draws: after.draws.draws - before.draws.draws,
+        callbacks: callbackTotal(after.probe.callbacks) - callbackTotal(before.probe.callbacks),
+        changed: pictures ? pictureDifference(first, second).differing : null,
+        word: pictures ? wordPixels(second) : null,
+        wakeLocksHeld: after.draws.wakeLocksHeld,
+        state: after.draws,
+    };
+}
+
+export async function startPlaying(browser, url) {
+    const opened = await openGame(browser, url);
+    await watchDrawsAndWakeLocks(opened.page);
+    await opened.page.keyboard.press(' ');
+    await sleep(1500);
+    return opened;
+}
+
+export async function checkPaused(page, when) {
+    const still = await watch(page, 1000);
+    check(`${when}: the picture holds (${still.changed} pixels changed in 1 s)`, still.changed === 0);
+    check(`${when}: "paused" at the centre (${still.word} white pixels)`, still.word >= kWordPixels);
+    check(`${when}: nothing drawn or run (${still.draws} draw calls, ${still.callbacks} timer callbacks in 1 s)`,
+          still.draws === 0 && still.callbacks === 0);
+    const heard = await sound(page);
+    check(`${when}: silent (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`, heard.silent);
+    return still;
+}
+
+export async function checkPlaying(page, when) {
+    const moving = await watch(page, 1000);
+    check(`${when}: the picture moves (${moving.changed} pixels changed in 1 s, ${moving.draws} draw calls)`,
+          moving.changed > 100 && moving.draws > 0);
+    check(`${when}: "paused" is gone (${moving.word} white pixels)`, moving.word < kWordPixels / 2);
+    const heard = await sound(page);
+    check(`${when}: the music is heard (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`,
+          heard.rms > kMusicRms && !heard.silent);
+    return moving;
+}
+
+export async function centre(page) {
+    return gamePoint(await canvasBox(page), 400, 300);
+}

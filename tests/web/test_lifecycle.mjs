@@ -1,0 +1,157 @@
+// What browsers do to a page that the player cannot see, or to its picture:
+// another tab in front stops the frames and the sound, and coming back
+// leaves the game paused until the player resumes; in Chromium, a page
+// frozen and woken by the browser likewise; a lost WebGL context that comes
+// back draws the game again within a second, and one that never comes back
+// leaves the page's message.
+import { launchBrowser } from './lib/browsers.mjs';
+import { openGame, pageState, round, uncaughtErrors } from './lib/game_page.mjs';
+import { sleep, waitFor } from './lib/helpers.mjs';
+import {
+    checkPaused, checkPlaying, drawsNow, kRedrawLimitMs, sound, startPlaying, watch, watchDrawsAndWakeLocks,
+} from './lib/paused_game.mjs';
+import { check, info } from './lib/report.mjs';
+import { runTest } from './lib/run_test.mjs';
+import { serveFolder } from './lib/static_server.mjs';
+
+async function visibilityOf(page) {
+    return page.evaluate(() => document.visibilityState);
+}
+
+async function anotherTabInFront(browser, url) {
+    const { page } = await startPlaying(browser, url);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitFor('the game\'s page hidden behind another tab', async () => (await visibilityOf(page)) === 'hidden', 10000);
+    await sleep(300);
+    const hidden = await watch(page, 2000, { pictures: false });
+    check(`another tab in front: no frame (${hidden.draws} draw calls, ${hidden.callbacks} timer callbacks in 2 s)`,
+          hidden.draws === 0 && hidden.callbacks === 0);
+    const heard = await sound(page);
+    check(`another tab in front: silent (contexts ${heard.states.join('/')})`, heard.silent);
+    await other.close();
+    await page.bringToFront();
+    await waitFor('the game\'s page in sight again', async () => (await visibilityOf(page)) === 'visible', 10000);
+    await sleep(300);
+    await checkPaused(page, 'back in front: still paused');
+    await page.keyboard.press('p');
+    await sleep(300);
+    await checkPlaying(page, 'then P');
+    await page.close();
+}
+
+// Chromium's Page Lifecycle: the browser freezes a page in the background and
+// wakes it later.
+async function frozenAndWoken(browser, url) {
+    const { page } = await startPlaying(browser, url);
+    const session = await page.createCDPSession();
+    await session.send('Page.setWebLifecycleState', { state: 'frozen' });
+    await sleep(1000);
+    await session.send('Page.setWebLifecycleState', { state: 'active' });
+    // A frozen page is one out of sight; woken, it is still behind until
+    // the player brings it to the front.
+    const woken = await watch(page, 1000, { pictures: false });
+    check(`frozen, then woken out of sight: no frame (${woken.draws} draw calls, ${woken.callbacks} timer callbacks in 1 s)`,
+          woken.draws === 0 && woken.callbacks === 0);
+    // Headless Chromium shows it again when it comes back from another tab.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await other.close();
+    await page.bringToFront();
+    await waitFor('the game\'s page in sight again', async () => (await visibilityOf(page)) === 'visible', 10000);
+    await sleep(300);
+    await checkPaused(page, 'frozen, woken and in front');
+    await page.keyboard.press('p');
+    await sleep(300);
+    await checkPlaying(page, 'then P');
+    await page.close();
+}
+
+async function loseContext(page) {
+    await page.evaluate(() => {
+        const gl = document.getElementById('game').getContext('webgl');
+        window.__loseContext = gl.getExtension('WEBGL_lose_context');
+        window.__loseContext.loseContext();
+    });
+}
+
+// restoreContext(page): ms from the restore to the first draw call after it.
+async function restoreContext(page) {
+    const since = await page.evaluate(() => {
+        const now = performance.now();
+        window.__loseContext.restoreContext();
+        return now;
+    });
+    let drawnAt = 0;
+    await waitFor('a draw call after the restore', async () => {
+        const { lastDrawAt } = await drawsNow(page);
+        drawnAt = lastDrawAt;
+        return lastDrawAt > since;
+    }, 5000, 10);
+    return drawnAt - since;
+}
+
+const kContextCases = [
+    { name: 'on the title', playing: false },
+    { name: 'during play', playing: true },
+];
+
+async function contextLostAndRestored(browser, url, { name, playing }) {
+    const { page, record } = playing ? await startPlaying(browser, url) : await openGame(browser, url);
+    await watchDrawsAndWakeLocks(page);
+    await loseContext(page);
+    await sleep(500);
+    const lost = await watch(page, 1000, { pictures: false });
+    check(`context lost ${name}: nothing drawn (${lost.draws} draw calls in 1 s)`, lost.draws === 0);
+    const ms = await restoreContext(page);
+    info(`context restored ${name}: drawn again after ${round(ms, 1)} ms`);
+    check(`context restored ${name}: the game drawn again within ${kRedrawLimitMs} ms (${round(ms, 1)} ms)`,
+          ms < kRedrawLimitMs);
+    await sleep(300);
+    if (playing) {
+        await checkPaused(page, `context restored ${name}`);
+        await page.keyboard.press('p');
+        await sleep(300);
+        await checkPlaying(page, `context restored ${name}, then P`);
+    } else {
+        const title = await watch(page, 1000);
+        check(`context restored ${name}: the title moves again (${title.changed} pixels changed in 1 s)`,
+              title.changed > 100);
+    }
+    const state = await pageState(page);
+    check(`context restored ${name}: the page runs ("${state}")`, state === 'running');
+    const errors = await uncaughtErrors(page, record);
+    check(`context lost and restored ${name}: no uncaught error or console error (${[...errors, ...record.consoleErrors].join(' | ') || 'none'})`,
+          errors.length === 0 && record.consoleErrors.length === 0);
+    await page.close();
+}
+
+async function contextNeverBack(browser, url) {
+    const { page, record } = await startPlaying(browser, url);
+    await loseContext(page);
+    await waitFor('the page\'s message about the lost picture', async () => (await pageState(page)) === 'context-lost', 15000);
+    const message = await page.$eval('#message', (element) => ({
+        text: element.textContent.trim(),
+        visible: element.checkVisibility?.() ?? true,
+    }));
+    check(`context never back: the page says so and how to go on ("${message.text}", visible: ${message.visible})`,
+          message.visible && /reload/i.test(message.text));
+    const errors = await uncaughtErrors(page, record);
+    check(`context never back: no uncaught error or console error (${[...errors, ...record.consoleErrors].join(' | ') || 'none'})`,
+          errors.length === 0 && record.consoleErrors.length === 0);
+    await page.close();
+}
+
+await runTest(async (options) => {
+    const server = await serveFolder(options.www);
+    const browser = await launchBrowser(options.browser);
+    try {
+        await anotherTabInFront(browser.browser, server.url);
+        if (options.browser === 'chromium') await frozenAndWoken(browser.browser, server.url);
+        for (const contextCase of kContextCases) await contextLostAndRestored(browser.browser, server.url, contextCase);
+        await contextNeverBack(browser.browser, server.url);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+});
