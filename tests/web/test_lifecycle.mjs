@@ -40,6 +40,31 @@ async function anotherTabInFront(browser, url) {
     await page.close();
 }
 
+// On the title there is nothing to lose: its frames and music wait while the
+// page is out of sight, and go on when it is back.
+async function titleOutOfSight(browser, url) {
+    const { page } = await openGame(browser, url);
+    await watchDrawsAndWakeLocks(page);
+    // A key that the game ignores lets the music start, and leaves the title.
+    await page.keyboard.press('a');
+    await sleep(1500);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await waitFor('the title\'s page hidden behind another tab', async () => (await visibilityOf(page)) === 'hidden', 10000);
+    await sleep(300);
+    const hidden = await watch(page, 2000, { pictures: false });
+    check(`title behind another tab: no frame (${hidden.draws} draw calls, ${hidden.callbacks} timer callbacks in 2 s)`,
+          hidden.draws === 0 && hidden.callbacks === 0);
+    const quiet = await sound(page);
+    check(`title behind another tab: silent (contexts ${quiet.states.join('/')})`, quiet.silent);
+    await other.close();
+    await page.bringToFront();
+    await waitFor('the title\'s page in sight again', async () => (await visibilityOf(page)) === 'visible', 10000);
+    await sleep(300);
+    await checkPlaying(page, 'title back in front: it goes on by itself');
+    await page.close();
+}
+
 // Chromium's Page Lifecycle: the browser freezes a page in the background and
 // wakes it later.
 async function frozenAndWoken(browser, url) {
@@ -147,6 +172,7 @@ await runTest(async (options) => {
     const browser = await launchBrowser(options.browser);
     try {
         await anotherTabInFront(browser.browser, server.url);
+        await titleOutOfSight(browser.browser, server.url);
         if (options.browser === 'chromium') await frozenAndWoken(browser.browser, server.url);
         for (const contextCase of kContextCases) await contextLostAndRestored(browser.browser, server.url, contextCase);
         await contextNeverBack(browser.browser, server.url);
