@@ -1,14 +1,18 @@
-// Launches Debian's browsers through puppeteer-core: Chromium headless over
-// the DevTools protocol, Firefox ESR headed on a virtual display over
-// WebDriver BiDi, each set up so that WebGL and Web Audio run without a GPU
-// or a sound card and without reaching past this machine.
+// Launches Debian's browsers: through puppeteer-core, Chromium headless over
+// the DevTools protocol and Firefox ESR headed on a virtual display over
+// WebDriver BiDi; and WebKitGTK's MiniBrowser on a virtual display over
+// classic WebDriver (lib/webkit_browser.mjs, with a page offering the part
+// of puppeteer's that the tests use). Each is set up so that WebGL and Web
+// Audio run without a GPU or a sound card and without reaching past this
+// machine.
 import puppeteer from 'puppeteer-core';
 import { existsSync } from 'node:fs';
 import { startDisplay } from './display.mjs';
 import { track, untrack } from './helpers.mjs';
 import { startSoundServer } from './sound_server.mjs';
+import { launchWebKit } from './webkit_browser.mjs';
 
-export const kBrowsers = ['chromium', 'firefox'];
+export const kBrowsers = ['chromium', 'firefox', 'webkit'];
 
 // The page fits its canvas to the window above the line of controls: this
 // window shows it at 800x600, one screen pixel for each of the game's.
@@ -75,7 +79,11 @@ async function launchFirefox(missing) {
 // kMissingFeatures if asked. What the browser needed (the display, the sound
 // server) stays up until stopHelpers().
 export async function launchBrowser(name, { missing = '' } = {}) {
-    if (!kBrowsers.includes(name)) throw new Error(`unknown browser "${name}" (${kBrowsers.join(' or ')})`);
+    if (!kBrowsers.includes(name)) throw new Error(`unknown browser "${name}" (${kBrowsers.join(', ')})`);
+    if (name === 'webkit') {
+        const browser = await launchWebKit({ missing, viewport: kViewport });
+        return { name, browser, close: () => browser.close() };
+    }
     const browser = name === 'chromium' ? await launchChromium(missing) : await launchFirefox(missing);
     const pid = browser.process()?.pid;
     if (pid) track(pid);

@@ -3,7 +3,7 @@
 // that throws counts as one failure with its reason, and the run goes on to
 // its end so that every helper process is stopped.
 //
-// Command line: --browser chromium|firefox --www FOLDER [--test-www FOLDER]
+// Command line: --browser chromium|firefox|webkit --www FOLDER [--test-www FOLDER]
 //               [--recorder PROGRAM]
 import { parseArgs } from 'node:util';
 import { existsSync } from 'node:fs';
@@ -21,7 +21,7 @@ export function testOptions() {
         },
     });
     if (!values.browser || !values.www) {
-        console.error('usage: node TEST.mjs --browser chromium|firefox --www FOLDER [--test-www FOLDER] [--recorder PROGRAM]');
+        console.error('usage: node TEST.mjs --browser chromium|firefox|webkit --www FOLDER [--test-www FOLDER] [--recorder PROGRAM]');
         process.exit(2);
     }
     return {

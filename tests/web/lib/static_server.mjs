@@ -22,6 +22,36 @@ const kTypes = {
     '.webmanifest': 'application/manifest+json',
 };
 
+// Scripts that every HTML page served runs first, before its own: a browser
+// driven over classic WebDriver has no way to add one to a page itself
+// (WebKit: lib/webkit_page.mjs). Each goes in as a classic <script src> at
+// the top of <head>, a file of the page's own origin, as its
+// Content-Security-Policy allows. Test scaffolding, so their requests are
+// neither recorded nor counted.
+const pageScripts = new Map();
+let pageScriptsMade = 0;
+
+// addPageScript(source): the file name under which `source` is served.
+export function addPageScript(source) {
+    for (const [name, bytes] of pageScripts) if (bytes.toString() === source) return name;
+    const name = `__browser_test_${++pageScriptsMade}.js`;
+    pageScripts.set(name, Buffer.from(source));
+    return name;
+}
+
+export function removePageScript(name) {
+    pageScripts.delete(name);
+}
+
+function withPageScripts(html) {
+    if (pageScripts.size === 0) return html;
+    const tags = [...pageScripts.keys()].map((name) => `<script src="${name}"></script>`).join('');
+    const text = html.toString();
+    const head = /<head[^>]*>/i.exec(text);
+    const at = head ? head.index + head[0].length : 0;
+    return Buffer.from(text.slice(0, at) + tags + text.slice(at));
+}
+
 // serveFolder(root, {replaced, extra, base, port, slow}): `replaced` maps a
 // file name to null (answered 404) or to the bytes served instead, `extra`
 // adds files, `base` is the path the folder is served under ("/" unless
@@ -33,14 +63,15 @@ const kTypes = {
 export function serveFolder(root, { replaced = {}, extra = {}, base = '/', port = 0, slow = {} } = {}) {
     const requests = [];
     const sent = {};
-    const send = (request, response, name, headers, bytes) => {
+    const send = (request, response, name, headers, served) => {
+        const bytes = extname(name) === '.html' ? withPageScripts(served) : served;
         const tag = `"${createHash('sha256').update(bytes).digest('base64url').slice(0, 22)}"`;
         if (request.headers['if-none-match'] === tag) {
             response.writeHead(304, { ETag: tag, 'Cache-Control': headers['Cache-Control'] });
             response.end();
             return;
         }
-        sent[name] = (sent[name] ?? 0) + bytes.length;
+        sent[name] = (sent[name] ?? 0) + served.length;
         response.writeHead(200, { ...headers, ETag: tag });
         response.end(bytes);
     };
@@ -51,6 +82,11 @@ export function serveFolder(root, { replaced = {}, extra = {}, base = '/', port 
             return answer(response, 404, 'outside the served folder');
         }
         const name = path === base ? 'index.html' : path.slice(base.length);
+        if (pageScripts.has(name)) {
+            response.writeHead(200, { 'Content-Type': kTypes['.js'], 'Cache-Control': 'no-cache' });
+            response.end(pageScripts.get(name));
+            return;
+        }
         requests.push(name);
         if (slow[name]) await new Promise((resolve) => setTimeout(resolve, slow[name]));
         // Kept, but asked about again before each use.

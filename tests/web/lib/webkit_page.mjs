@@ -1,0 +1,330 @@
+// One page of WebKit, driven over classic WebDriver, with the small part of
+// puppeteer's Page that the browser tests use, so that a test file reads
+// the same in every browser. Each page is a window of its own (all shown,
+// as tabs would not be); every command first makes its window the
+// session's current one.
+//
+// What classic WebDriver lacks is made up for here:
+//  - evaluateOnNewDocument: the tests' own web server puts the script in
+//    every page it serves (lib/static_server.mjs addPageScript), and so
+//    for every page of the test, not only this one;
+//  - console messages, uncaught errors and requests: the page keeps them
+//    itself (lib/page_recorder.mjs) and they are read back after each
+//    command and every few hundred milliseconds, then handed to on()'s
+//    listeners as puppeteer would.
+import { decodePng, encodePng } from './png.mjs';
+import { info } from './report.mjs';
+import { addPageScript } from './static_server.mjs';
+import { keyValue } from './webdriver_client.mjs';
+import { waitFor } from './helpers.mjs';
+
+const kButtons = { left: 0, middle: 1, right: 2 };
+const point = (x, y) => ({ x: Math.round(x), y: Math.round(y) });
+
+// A function and its arguments as a WebDriver script body; the value and
+// whatever the page kept since the last read come back together.
+function scriptBody(fn, prefix = '') {
+    const call = typeof fn === 'function' ? `(${fn})(...args)` : `(${fn})`;
+    return `const args = [...arguments];
+        return (async () => {
+            ${prefix}
+            const value = await ${call};
+            return { value: value === undefined ? null : value, undefined: value === undefined,
+                     kept: window.__browserTestRecord?.take() ?? [] };
+        })();`;
+}
+
+let touchReported = false;
+// Input sources are named afresh for each finger and each wheel step.
+let fingers = 0;
+let wheels = 0;
+
+export class WebKitPage {
+    #browser;
+    #listeners = { console: [], pageerror: [], request: [] };
+    #closed = false;
+
+    constructor(browser, handle) {
+        this.#browser = browser;
+        this.handle = handle;
+        this.keyboard = new Keyboard(this);
+        this.mouse = new Mouse(this);
+        this.touchscreen = new Touchscreen(this);
+    }
+
+    browser() {
+        return this.#browser;
+    }
+
+    isClosed() {
+        return this.#closed;
+    }
+
+    on(event, listener) {
+        if (!(event in this.#listeners)) throw new Error(`WebKit pages report no "${event}" events here`);
+        this.#listeners[event].push(listener);
+        return this;
+    }
+
+    // Runs a WebDriver command with this page's window current (which
+    // WebKit also gives the keyboard's focus).
+    async command(method, path, body, { onlyIfCurrent = false } = {}) {
+        if (this.#closed) throw new Error('the page is closed');
+        return this.#browser.inWindow(this.handle, () => this.#browser.session.command(method, path, body),
+                                      { onlyIfCurrent });
+    }
+
+    async evaluateOnNewDocument(fn, ...args) {
+        addPageScript(`(${fn})(...${JSON.stringify(args)});`);
+    }
+
+    async goto(url) {
+        await this.flush();
+        await this.command('POST', '/url', { url });
+        await this.#browser.trackProcesses();
+        await this.flush();
+    }
+
+    async evaluate(fn, ...args) {
+        return this.#run(scriptBody(fn), args);
+    }
+
+    // $eval(selector, fn, ...args): fn(the first element matching, ...args).
+    async $eval(selector, fn, ...args) {
+        const prefix = `const element = document.querySelector(${JSON.stringify(selector)});
+            if (!element) throw new Error(${JSON.stringify(`no element matches "${selector}"`)});`;
+        const body = scriptBody(`(${fn})(element, ...args)`, prefix);
+        return this.#run(body, args);
+    }
+
+    async #run(body, args) {
+        const result = await this.command('POST', '/execute/sync', { script: body, args });
+        this.#deliver(result.kept);
+        return result.undefined ? undefined : result.value;
+    }
+
+    // flush({onlyIfCurrent}): hands what the page kept to the listeners.
+    async flush({ onlyIfCurrent = false } = {}) {
+        if (this.#closed) return;
+        const kept = await this.command('POST', '/execute/sync',
+                                        { script: 'return window.__browserTestRecord?.take() ?? [];', args: [] },
+                                        { onlyIfCurrent })
+            .catch(() => []);
+        this.#deliver(kept);
+    }
+
+    #deliver(kept) {
+        for (const entry of kept ?? []) {
+            if (entry.kind === 'console') {
+                const message = { type: () => entry.type, text: () => entry.text };
+                for (const listener of this.#listeners.console) listener(message);
+            } else if (entry.kind === 'pageerror') {
+                for (const listener of this.#listeners.pageerror) listener(new Error(entry.text));
+            } else if (entry.kind === 'request') {
+                const request = { url: () => entry.url };
+                for (const listener of this.#listeners.request) listener(request);
+            } else if (entry.kind === 'pointer') {
+                this.lastPointerType = entry.type;
+            }
+        }
+    }
+
+    async title() {
+        return this.command('GET', '/title');
+    }
+
+    // screenshot({clip}): a PNG of the page as shown, or of the clip of it
+    // (in the document's CSS pixels). WebDriver shows only what is in the
+    // window, so a clip that reaches past it is scrolled into view first,
+    // and the page scrolled back after.
+    async screenshot({ clip } = {}) {
+        if (!clip) return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+        const scrolled = await this.evaluate(({ x, y, width, height }) => {
+            const was = [window.scrollX, window.scrollY];
+            const outside = () => x < window.scrollX || y < window.scrollY ||
+                x + width > window.scrollX + window.innerWidth || y + height > window.scrollY + window.innerHeight;
+            if (!outside()) return { was, at: was, outside: false };
+            window.scrollTo(x, y);
+            return window.__browserTestRecord.painted()
+                .then(() => ({ was, at: [window.scrollX, window.scrollY], outside: outside() }));
+        }, clip);
+        const whole = Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+        if (scrolled.was.join() !== scrolled.at.join()) {
+            await this.evaluate(([x, y]) => window.scrollTo(x, y), scrolled.was);
+        }
+        if (scrolled.outside) throw new Error(`the clip ${JSON.stringify(clip)} does not fit in the window`);
+        const picture = decodePng(whole);
+        const x = Math.round(clip.x - scrolled.at[0]);
+        const y = Math.round(clip.y - scrolled.at[1]);
+        const width = Math.round(clip.width);
+        const height = Math.round(clip.height);
+        if (x + width > picture.width || y + height > picture.height) {
+            throw new Error(`the window's picture is ${picture.width}x${picture.height}, too small for the clip ` +
+                            `${width}x${height} at (${x}, ${y})`);
+        }
+        const data = new Uint8Array(width * height * 4);
+        for (let row = 0; row < height; ++row) {
+            const from = ((y + row) * picture.width + x) * 4;
+            data.set(picture.data.subarray(from, from + width * 4), row * width * 4);
+        }
+        return encodePng({ width, height, data });
+    }
+
+    // setViewport({width, height}): sizes the window so that its page shows
+    // width x height CSS pixels, the browser's own bar above it.
+    async setViewport({ width, height }) {
+        const inner = () => this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        let [shownWidth, shownHeight] = await inner();
+        const rect = await this.command('GET', '/window/rect');
+        let outer = { width: rect.width + width - shownWidth, height: rect.height + height - shownHeight };
+        for (let tries = 0; tries < 5 && (shownWidth !== width || shownHeight !== height); ++tries) {
+            await this.command('POST', '/window/rect', { x: 0, y: 0, ...outer });
+            // The page learns its new size a moment after the window has it.
+            await waitFor('the window to take its new size', async () => {
+                [shownWidth, shownHeight] = await inner();
+                return shownWidth === width && shownHeight === height;
+            }, 3000, 100).catch(() => {});
+            outer = { width: outer.width + width - shownWidth, height: outer.height + height - shownHeight };
+        }
+        if (shownWidth !== width || shownHeight !== height) {
+            throw new Error(`the page shows ${shownWidth}x${shownHeight}, not ${width}x${height}`);
+        }
+        const { width: outerWidth, height: outerHeight } = await this.command('GET', '/window/rect');
+        this.windowSize = { width: outerWidth, height: outerHeight };
+        // Sizing a window shows it: a page behind goes back out of sight.
+        if (this.hidden) await this.command('POST', '/window/minimize', {});
+    }
+
+    async bringToFront() {
+        if (this.#closed) throw new Error('the page is closed');
+        await this.#browser.bringToFront(this);
+    }
+
+    async close() {
+        if (this.#closed) return;
+        await this.flush();
+        await this.#browser.closePage(this);
+        this.#closed = true;
+    }
+
+    actions(sources) {
+        return this.command('POST', '/actions', { actions: sources });
+    }
+
+    // Says once how a touch reached the page, as the page's pointer events
+    // told it: WebKitGTK may pass WebDriver's touch on as a mouse.
+    async reportTouch() {
+        if (touchReported) return;
+        await this.flush();
+        if (!this.lastPointerType) return;
+        touchReported = true;
+        info(this.lastPointerType === 'touch'
+            ? 'a touch (WebDriver pointer actions of type "touch") reached the page as pointerType "touch"'
+            : `WebKitWebDriver passes a touch (WebDriver pointer actions of type "touch") to the page as ` +
+              `pointerType "${this.lastPointerType}": taps and touch drags here take the mouse's way into the page`);
+    }
+}
+
+class Keyboard {
+    #page;
+
+    constructor(page) {
+        this.#page = page;
+    }
+
+    #send(actions) {
+        return this.#page.actions([{ type: 'key', id: 'keyboard', actions }]);
+    }
+
+    down(key) {
+        return this.#send([{ type: 'keyDown', value: keyValue(key) }]);
+    }
+
+    up(key) {
+        return this.#send([{ type: 'keyUp', value: keyValue(key) }]);
+    }
+
+    press(key, { delay = 0 } = {}) {
+        const value = keyValue(key);
+        return this.#send([{ type: 'keyDown', value }, ...(delay ? [{ type: 'pause', duration: delay }] : []),
+                           { type: 'keyUp', value }]);
+    }
+}
+
+class Mouse {
+    #page;
+    #at = { x: 0, y: 0 };
+
+    constructor(page) {
+        this.#page = page;
+    }
+
+    #send(actions) {
+        return this.#page.actions([{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }]);
+    }
+
+    // move(x, y, {steps}): in `steps` even moves from where the mouse is.
+    move(x, y, { steps = 1 } = {}) {
+        const from = this.#at;
+        const moves = [];
+        for (let step = 1; step <= steps; ++step) {
+            moves.push({ type: 'pointerMove', duration: 0,
+                         ...point(from.x + ((x - from.x) * step) / steps, from.y + ((y - from.y) * step) / steps) });
+        }
+        this.#at = { x, y };
+        return this.#send(moves);
+    }
+
+    down({ button = 'left' } = {}) {
+        return this.#send([{ type: 'pointerDown', button: kButtons[button] }]);
+    }
+
+    up({ button = 'left' } = {}) {
+        return this.#send([{ type: 'pointerUp', button: kButtons[button] }]);
+    }
+
+    click(x, y, { button = 'left', delay = 0 } = {}) {
+        this.#at = { x, y };
+        return this.#send([{ type: 'pointerMove', duration: 0, ...point(x, y) },
+                           { type: 'pointerDown', button: kButtons[button] },
+                           ...(delay ? [{ type: 'pause', duration: delay }] : []),
+                           { type: 'pointerUp', button: kButtons[button] }]);
+    }
+
+    // wheel({deltaX, deltaY}): WebDriver's wheel, where the mouse is. Each
+    // step comes from a wheel of its own: WebKitWebDriver passes on only the
+    // first scroll of a wheel input source (measured with 2.50: a second
+    // scroll of the same source, alone or in one sequence, reaches no page).
+    wheel({ deltaX = 0, deltaY = 0 } = {}) {
+        return this.#page.actions([{ type: 'wheel', id: `wheel${++wheels}`, actions: [
+            { type: 'scroll', origin: 'viewport', ...point(this.#at.x, this.#at.y),
+              deltaX: Math.round(deltaX), deltaY: Math.round(deltaY) },
+        ] }]);
+    }
+}
+
+class Touchscreen {
+    #page;
+
+    constructor(page) {
+        this.#page = page;
+    }
+
+    // touchStart(x, y): a finger put down; {move(x, y), end()}.
+    async touchStart(x, y) {
+        const page = this.#page;
+        const id = `finger${++fingers}`;
+        const send = (actions) => page.actions([{ type: 'pointer', id, parameters: { pointerType: 'touch' }, actions }]);
+        await send([{ type: 'pointerMove', duration: 0, ...point(x, y) }, { type: 'pointerDown', button: 0 }]);
+        await page.reportTouch();
+        return {
+            move: (px, py) => send([{ type: 'pointerMove', duration: 0, ...point(px, py) }]),
+            end: () => send([{ type: 'pointerUp', button: 0 }]),
+        };
+    }
+
+    async tap(x, y) {
+        const finger = await this.touchStart(x, y);
+        await finger.end();
+    }
+}
