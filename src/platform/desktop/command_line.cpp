@@ -44,6 +44,7 @@ std::string usageText(const std::string& installedSounds) {
            "  Left / Right arrow             move one lane round the tunnel\n"
            "  mouse wheel                    move one lane per notch\n"
            "  drag with a mouse button held  take the lane under the pointer\n"
+           "  P                              pause, and resume (also Space or a click)\n"
            "  Escape, or closing the window  quit\n"
            "\n"
            "Sounds: shot.ogg, get.ogg and music.ogg are read from the folder the game\n"
