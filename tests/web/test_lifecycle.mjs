@@ -5,10 +5,10 @@
 // back draws the game again within a second, and one that never comes back
 // leaves the page's message.
 import { launchBrowser } from './lib/browsers.mjs';
-import { openGame, pageState, round, uncaughtErrors } from './lib/game_page.mjs';
+import { openGame, pageState, round } from './lib/game_page.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import {
-    checkPaused, checkPlaying, drawsNow, kRedrawLimitMs, sound, startPlaying, watch, watchDrawsAndWakeLocks,
+    checkNoErrors, checkPaused, checkPlaying, drawsNow, kRedrawLimitMs, sound, startPlaying, watch, watchDrawsAndWakeLocks,
 } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -18,22 +18,29 @@ async function visibilityOf(page) {
     return page.evaluate(() => document.visibilityState);
 }
 
-async function anotherTabInFront(browser, url) {
-    const { page } = await startPlaying(browser, url);
+// behindAnotherTab(browser, page, what): another tab brought in front of the
+// page, what the page does meanwhile checked (no frame, no sound), then the
+// page brought back to the front.
+async function behindAnotherTab(browser, page, what) {
     const other = await browser.newPage();
     await other.bringToFront();
-    await waitFor('the game\'s page hidden behind another tab', async () => (await visibilityOf(page)) === 'hidden', 10000);
+    await waitFor(`${what} hidden behind another tab`, async () => (await visibilityOf(page)) === 'hidden', 10000);
     await sleep(300);
     const hidden = await watch(page, 2000, { pictures: false });
-    check(`another tab in front: no frame (${hidden.draws} draw calls, ${hidden.callbacks} timer callbacks in 2 s)`,
+    check(`${what} behind another tab: no frame (${hidden.draws} draw calls, ${hidden.callbacks} timer callbacks in 2 s)`,
           hidden.draws === 0 && hidden.callbacks === 0);
     const heard = await sound(page);
-    check(`another tab in front: silent (contexts ${heard.states.join('/')})`, heard.silent);
+    check(`${what} behind another tab: silent (contexts ${heard.states.join('/')})`, heard.silent);
     await other.close();
     await page.bringToFront();
-    await waitFor('the game\'s page in sight again', async () => (await visibilityOf(page)) === 'visible', 10000);
+    await waitFor(`${what} in sight again`, async () => (await visibilityOf(page)) === 'visible', 10000);
     await sleep(300);
-    await checkPaused(page, 'back in front: still paused');
+}
+
+async function anotherTabInFront(browser, url) {
+    const { page } = await startPlaying(browser, url);
+    await behindAnotherTab(browser, page, 'play');
+    await checkPaused(page, 'play back in front: still paused');
     await page.keyboard.press('p');
     await sleep(300);
     await checkPlaying(page, 'then P');
@@ -48,20 +55,8 @@ async function titleOutOfSight(browser, url) {
     // A key that the game ignores lets the music start, and leaves the title.
     await page.keyboard.press('a');
     await sleep(1500);
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await waitFor('the title\'s page hidden behind another tab', async () => (await visibilityOf(page)) === 'hidden', 10000);
-    await sleep(300);
-    const hidden = await watch(page, 2000, { pictures: false });
-    check(`title behind another tab: no frame (${hidden.draws} draw calls, ${hidden.callbacks} timer callbacks in 2 s)`,
-          hidden.draws === 0 && hidden.callbacks === 0);
-    const quiet = await sound(page);
-    check(`title behind another tab: silent (contexts ${quiet.states.join('/')})`, quiet.silent);
-    await other.close();
-    await page.bringToFront();
-    await waitFor('the title\'s page in sight again', async () => (await visibilityOf(page)) === 'visible', 10000);
-    await sleep(300);
-    await checkPlaying(page, 'title back in front: it goes on by itself');
+    await behindAnotherTab(browser, page, 'the title');
+    await checkPlaying(page, 'the title back in front: it goes on by itself');
     await page.close();
 }
 
@@ -145,9 +140,7 @@ async function contextLostAndRestored(browser, url, { name, playing }) {
     }
     const state = await pageState(page);
     check(`context restored ${name}: the page runs ("${state}")`, state === 'running');
-    const errors = await uncaughtErrors(page, record);
-    check(`context lost and restored ${name}: no uncaught error or console error (${[...errors, ...record.consoleErrors].join(' | ') || 'none'})`,
-          errors.length === 0 && record.consoleErrors.length === 0);
+    await checkNoErrors(page, record, `context lost and restored ${name}`);
     await page.close();
 }
 
@@ -161,9 +154,7 @@ async function contextNeverBack(browser, url) {
     }));
     check(`context never back: the page says so and how to go on ("${message.text}", visible: ${message.visible})`,
           message.visible && /reload/i.test(message.text));
-    const errors = await uncaughtErrors(page, record);
-    check(`context never back: no uncaught error or console error (${[...errors, ...record.consoleErrors].join(' | ') || 'none'})`,
-          errors.length === 0 && record.consoleErrors.length === 0);
+    await checkNoErrors(page, record, `context never back`);
     await page.close();
 }
 

@@ -3,9 +3,9 @@
 // screen is let go) and P, Space, a click or a tap resume it; P on the title
 // does nothing.
 import { launchBrowser } from './lib/browsers.mjs';
-import { openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { openGame } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
-import { centre, checkPaused, checkPlaying, kWordPixels, startPlaying, watch, watchDrawsAndWakeLocks } from './lib/paused_game.mjs';
+import { centre, checkNoErrors, checkPaused, checkPlaying, kWordPixels, startPlaying, watch, watchDrawsAndWakeLocks } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -41,9 +41,7 @@ async function pauseAndResume(browser, url) {
         await sleep(300);
         await checkPlaying(page, `${name} resumes`);
     }
-    const errors = await uncaughtErrors(page, record);
-    check(`no uncaught error or console error (${[...errors, ...record.consoleErrors].join(' | ') || 'none'})`,
-          errors.length === 0 && record.consoleErrors.length === 0);
+    await checkNoErrors(page, record, 'pausing and resuming');
     await page.close();
 }
 

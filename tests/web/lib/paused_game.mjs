@@ -2,7 +2,7 @@
 // and wake locks it makes (attached after the load, so the game itself
 // carries no hook), its picture and its sound.
 import { canvasBox, canvasPicture, gamePoint, pictureDifference } from './canvas_picture.mjs';
-import { listen, openGame, probeCounts, round } from './game_page.mjs';
+import { listen, openGame, probeCounts, round, uncaughtErrors } from './game_page.mjs';
 import { sleep } from './helpers.mjs';
 import { check } from './report.mjs';
 
@@ -139,4 +139,10 @@ export async function checkPlaying(page, when) {
 
 export async function centre(page) {
     return gamePoint(await canvasBox(page), 400, 300);
+}
+
+// checkNoErrors(page, record, when): nothing uncaught, nothing on the console.
+export async function checkNoErrors(page, record, when) {
+    const errors = [...await uncaughtErrors(page, record), ...record.consoleErrors];
+    check(`${when}: no uncaught error or console error (${errors.join(' | ') || 'none'})`, errors.length === 0);
 }
