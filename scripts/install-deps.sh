@@ -50,7 +50,13 @@ tests_web=(                           # the browser tests (tests/web), on the ga
     libegl1 libgl1-mesa-dri           # Mesa's software OpenGL (EGL, llvmpipe), which Firefox's WebGL draws with
     xvfb xauth                        # that display, and the desktop's renderer for the picture test
     pulseaudio pulseaudio-utils       # a private server with a null sink: Firefox plays only to a real output
+    libwebkit2gtk-4.1-0               # the third, WebKitGTK, with its MiniBrowser (/usr/lib/ARCH/webkit2gtk-4.1/)
+    gstreamer1.0-pulseaudio           # WebKit's sound (GStreamer) into that private server
 )
+# WebKitWebDriver, which drives MiniBrowser, is packaged as webkit2gtk-driver
+# on Debian 12 and as webkitgtk-webdriver from Debian 13 on (Debian 13 keeps
+# webkit2gtk-driver as an empty package that brings it; testing has it no more).
+webkit_drivers=(webkitgtk-webdriver webkit2gtk-driver)
 release=(
     git                               # the source tarball, from the commit
     dpkg-dev file                     # the Debian package: dpkg-shlibdeps, and file, which CPack asks what is a program
@@ -126,6 +132,24 @@ find_sfml_major() {
     major=${BASH_REMATCH[0]}
 }
 
+# Sets webkit_driver to the package of WebKitWebDriver: the one installed,
+# else the first of webkit_drivers that apt has.
+find_webkit_driver() {
+    local pkg
+    for pkg in "${webkit_drivers[@]}"; do
+        installed "$pkg" && { webkit_driver=$pkg; return 0; }
+    done
+    read_lists
+    for pkg in "${webkit_drivers[@]}"; do
+        if [[ $(apt-cache policy "$pkg" | awk '$1 == "Candidate:" { print $2 }') =~ ^[0-9] ]]; then
+            webkit_driver=$pkg
+            return 0
+        fi
+    done
+    missing=("${webkit_drivers[@]}")
+    give_up "This release has no package of WebKitWebDriver (${webkit_drivers[*]}) for the browser tests."
+}
+
 # What installed packages provide besides themselves: a Node.js build that
 # brings its own npm provides npm, and Debian's npm would replace it.
 provided=$(dpkg-query -W -f='${db:Status-Abbrev}|${Provides}\n' 2>/dev/null | awk -F'|' '
@@ -151,7 +175,8 @@ case $job in
         ((major >= 3)) || packages+=("${game_sfml2[@]}")
         [[ $job == game ]] || packages+=("${web[@]}" "${release[@]}")
         if [[ $job == tests ]]; then
-            packages+=("${tests[@]}" "${tests_web[@]}" "${tests_release[@]}")
+            find_webkit_driver
+            packages+=("${tests[@]}" "${tests_web[@]}" "$webkit_driver" "${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
         fi
         ;;
