@@ -61,10 +61,10 @@ function differenceMask(a, b, fuzz) {
 // agree when few pixels differ by more than kFuzz of 255 in place, and fewer
 // still find no such pixel in the other picture within one pixel of their
 // place. Measured: Chromium, title 0.081% and 8 pixels, late 0.347% and 275
-// pixels; Firefox, which draws with the desktop's Mesa, not one pixel. The
-// limits are about twice to five times that, and below what a fault gives:
-// circles left out make 60 (title) and 640 to 820 (late) unmatched pixels, a
-// veil 20 steps too opaque 4.7% and 19,600.
+// pixels; Firefox and WebKit, which draw with the desktop's Mesa, not one
+// pixel. The limits are about twice to five times that, and below what a
+// fault gives: circles left out make 60 (title) and 640 to 820 (late)
+// unmatched pixels, a veil 20 steps too opaque 4.7% and 19,600.
 const kFuzz = 16;
 const kMostDiffering = { title: 0.005, late: 0.01 };
 const kMostUnmatched = { title: 40, late: 550 };
