@@ -13,6 +13,7 @@
 // own animation frames, kept before lib/page_probes.mjs counts the page's.
 export function pageRecorder() {
     const nextFrame = window.requestAnimationFrame.bind(window);
+    const setTimer = window.setTimeout.bind(window);
     const kept = [];
     const keep = (entry) => {
         if (kept.length < 2000) kept.push(entry);
@@ -21,8 +22,13 @@ export function pageRecorder() {
         value: {
             // take(): everything kept since the last take, oldest first.
             take: () => kept.splice(0),
-            // painted(): resolves once what has changed has been drawn.
-            painted: () => new Promise((resolve) => nextFrame(() => nextFrame(resolve))),
+            // painted(): resolves once what has changed has been drawn; at
+            // once for a page out of sight, which draws nothing.
+            painted: () => new Promise((resolve) => {
+                if (document.visibilityState === 'hidden') resolve();
+                setTimer(resolve, 1000);
+                nextFrame(() => nextFrame(resolve));
+            }),
         },
     });
 

@@ -134,20 +134,21 @@ export class WebKitPage {
     }
 
     // screenshot({clip}): a PNG of the page as shown, or of the clip of it
-    // (in the document's CSS pixels). WebDriver shows only what is in the
-    // window, so a clip that reaches past it is scrolled into view first,
-    // and the page scrolled back after.
+    // (in the document's CSS pixels). WebKit's picture is the one last drawn,
+    // so it is taken once the page has drawn what has changed. WebDriver
+    // shows only what is in the window, so a clip that reaches past it is
+    // scrolled into view first, and the page scrolled back after.
     async screenshot({ clip } = {}) {
-        if (!clip) return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
-        const scrolled = await this.evaluate(({ x, y, width, height }) => {
+        const scrolled = await this.evaluate((area) => {
             const was = [window.scrollX, window.scrollY];
-            const outside = () => x < window.scrollX || y < window.scrollY ||
-                x + width > window.scrollX + window.innerWidth || y + height > window.scrollY + window.innerHeight;
-            if (!outside()) return { was, at: was, outside: false };
-            window.scrollTo(x, y);
-            return window.__browserTestRecord.painted()
+            const outside = () => area !== null && (area.x < window.scrollX || area.y < window.scrollY ||
+                area.x + area.width > window.scrollX + window.innerWidth ||
+                area.y + area.height > window.scrollY + window.innerHeight);
+            if (outside()) window.scrollTo(area.x, area.y);
+            return (window.__browserTestRecord?.painted() ?? Promise.resolve())
                 .then(() => ({ was, at: [window.scrollX, window.scrollY], outside: outside() }));
-        }, clip);
+        }, clip ?? null);
+        if (!clip) return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
         const whole = Buffer.from(await this.command('GET', '/screenshot'), 'base64');
         if (scrolled.was.join() !== scrolled.at.join()) {
             await this.evaluate(([x, y]) => window.scrollTo(x, y), scrolled.was);
