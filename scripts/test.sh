@@ -3,8 +3,8 @@
 # the unit tests and the soak run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, a minute of fuzzing, then the whole suite,
 # end-to-end tests included, the release built twice and compared, and last
-# the browser build and its tests in Chromium and Firefox. Ends with the time
-# spent installing, building and testing.
+# the browser build and its tests in Chromium, Firefox and WebKit. Ends with
+# the time spent installing, building and testing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 

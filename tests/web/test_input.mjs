@@ -25,17 +25,19 @@ async function pointAtSpoke(page, lane) {
     return gamePoint(await canvasBox(page), spoke.x, spoke.y);
 }
 
-// The three ways to start play, each on a fresh page.
+// The three ways to start play, each on a fresh page, and the steering then
+// played on that page while it is still in front (a game put behind another
+// page pauses).
 const kStarts = [
-    { name: 'Space', start: (page) => page.keyboard.press(' ') },
+    { name: 'Space', start: (page) => page.keyboard.press(' '), then: [keysAndWheel] },
     { name: 'a click', start: async (page) => {
         const centre = gamePoint(await canvasBox(page), 400, 300);
         await page.mouse.click(centre.x, centre.y);
-    } },
+    }, then: [mouseDrag, dragInLargerWindow] },
     { name: 'a tap', start: async (page) => {
         const centre = gamePoint(await canvasBox(page), 400, 300);
         await tap(page, centre.x, centre.y);
-    } },
+    }, then: [touchDrag] },
 ];
 
 async function startsPlay(browser, url, { name, start }) {
@@ -153,16 +155,11 @@ await runTest(async (options) => {
     const browser = await launchBrowser(options.browser);
     try {
         await titleHighlightWanders(browser.browser, server.url);
-        const pages = [];
-        for (const way of kStarts) pages.push(await startsPlay(browser.browser, server.url, way));
-        const [byKey, byClick, byTap] = pages;
-        await byKey.bringToFront();
-        await keysAndWheel(byKey);
-        await byClick.bringToFront();
-        await mouseDrag(byClick);
-        await dragInLargerWindow(byClick);
-        await byTap.bringToFront();
-        await touchDrag(byTap);
+        for (const way of kStarts) {
+            const page = await startsPlay(browser.browser, server.url, way);
+            for (const steer of way.then) await steer(page);
+            await page.close();
+        }
         info(`the pages' requests: ${server.requests.length}`);
     } finally {
         await browser.close();

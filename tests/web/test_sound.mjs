@@ -76,7 +76,9 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
             check(`${name}: the music is heard after ${gesture} (${describe(heard)}, over ${kMusicRms} wanted)`,
                   heard.rms > kMusicRms);
         } else {
-            // The cannon first fires on the 101st frame of play, a little over 5 s.
+            // The cannon first fires on the 101st frame of play, a little over 5 s
+            // in; later in a browser whose frames take longer to draw, as each
+            // frame waits 50 ms after its work (WebKit: about 6.5 s).
             await sleep(500);
             const quiet = await listen(page, 3500);
             check(`${name}: no music after ${gesture} (${describe(quiet)})`, silent(quiet));
@@ -90,8 +92,8 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
             check(`${name}: the game plays (title gone: brightest grey ${title}; Right moves lane ${lane} to ${next})`,
                   title < 10 && lane >= 0 && next === (lane + 1) % 14);
             await sleep(Math.max(0, 4500 - (Date.now() - started)));
-            const shot = await listen(page, 4000);
-            check(`${name}: the firing effect is heard 4.5 to 8.5 s into play (${describe(shot)}, loudest over ${kEffectLoudest} wanted)`,
+            const shot = await listen(page, 8000);
+            check(`${name}: the firing effect is heard 4.5 to 12.5 s into play (${describe(shot)}, loudest over ${kEffectLoudest} wanted)`,
                   shot.loudest > kEffectLoudest);
         }
         const errors = await uncaughtErrors(page, record);
