@@ -43,11 +43,19 @@ dir=$(new_run_dir steer)
 game_start "$dir" "${SILENT_ENV[@]}"
 game_wait_window || e2e_abort "no window"
 sleep 0.5
-first=$(lane_now)
-second=$(lane_now)
-info "title: highlight on lane $first, then $second"
-check "title: the highlight moves by itself ($first, then $second)" \
-    [ "$first" -ge 0 -a "$second" -ge 0 -a "$first" != "$second" ]
+# One lane a frame: after a whole turn of 14 frames the highlight is back
+# where it was, so a loaded machine may read the same lane twice; it moves if
+# any of a few readings, a little further apart each time, differ.
+lanes=()
+for gap in 0 0.1 0.2 0.3 0.4; do
+    sleep "$gap"
+    lanes+=("$(lane_now)")
+    [ "$(printf '%s\n' "${lanes[@]}" | sort -u | wc -l)" -ge 2 ] && break
+done
+info "title: highlight on lanes ${lanes[*]}"
+check "title: the highlight moves by itself (lanes ${lanes[*]})" \
+    [ "$(printf '%s\n' "${lanes[@]}" | grep -c '^-')" -eq 0 \
+    -a "$(printf '%s\n' "${lanes[@]}" | sort -u | wc -l)" -ge 2 ]
 
 game_click
 sleep 0.3

@@ -122,7 +122,11 @@ export async function checkPaused(page, when) {
     check(`${when}: nothing drawn or run (${still.draws} draw calls, ${still.callbacks} timer callbacks in 1 s)`,
           still.draws === 0 && still.callbacks === 0);
     const heard = await sound(page);
-    check(`${when}: silent (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`, heard.silent);
+    // WebKit's analyser keeps its last reading while its context is suspended.
+    const level = heard.states.includes('running')
+        ? `RMS ${round(heard.rms)}`
+        : `no output; the analyser's last reading: RMS ${round(heard.rms)}`;
+    check(`${when}: silent (${level}, contexts ${heard.states.join('/')})`, heard.silent);
     return still;
 }
 
