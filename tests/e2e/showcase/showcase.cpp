@@ -16,7 +16,12 @@ int main(int argc, char** argv) {
                                                    : 40;
     std::srand(12345);
     GameSession session;
-    const bool played =
-        session.run([level](Game& game) { startAtLevel(game, level); }, catchNearestShot);
+    // Play starts at the first frame, as a player's would, once the window
+    // is up: the focus that a new window takes and gives while it is being
+    // shown is not the player looking away.
+    const bool played = session.run(nullptr, [level](Game& game) {
+        if (!game.started) startAtLevel(game, level);
+        catchNearestShot(game);
+    });
     return played ? 0 : 1;
 }
