@@ -25,8 +25,6 @@ struct Audio::Media {
     bool musicOpen = false;
     // Looked up once; the files themselves are read again at every new game.
     SoundFolders folders = soundFolders();
-
-    std::array<sf::SoundSource*, 3> sources() { return {&shotSound, &catchSound, &music}; }
 };
 
 namespace {
@@ -44,8 +42,6 @@ bool outputDeviceAvailable() {
 
 void setLooping(sf::Music& music) { music.setLooping(true); }
 
-void pauseOutput(bool) {}
-
 #else
 
 // Asked once at start-up: can OpenAL open the default output device?
@@ -58,23 +54,22 @@ bool outputDeviceAvailable() {
 
 void setLooping(sf::Music& music) { music.setLoop(true); }
 
-// A paused game stops the whole output, where OpenAL can: it would otherwise
-// go on mixing silence a hundred times a second.
-void pauseOutput(bool pause) {
-    ALCcontext* context = alcGetCurrentContext();
-    ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
-    if (device == nullptr || alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_FALSE) {
-        return;
-    }
-    using DeviceCall = void(ALC_APIENTRY*)(ALCdevice*);
-    const auto call = reinterpret_cast<DeviceCall>(
-        alcGetProcAddress(device, pause ? "alcDevicePauseSOFT" : "alcDeviceResumeSOFT"));
-    if (call != nullptr) call(device);
-}
-
 #endif
 
 }  // namespace
+
+void Audio::resumeFrom(sf::Sound& sound, const HeldSound& held) {
+    if (!held.playing) return;
+    sound.setPitch(held.pitch);
+    sound.play();
+    sound.setPlayingOffset(held.offset);
+}
+
+void Audio::resumeFrom(sf::Music& music, const HeldSound& held) {
+    if (!held.playing) return;
+    music.play();
+    music.setPlayingOffset(held.offset);
+}
 
 Audio::Audio() {
     if (outputDeviceAvailable()) media_ = std::make_unique<Media>();
@@ -109,20 +104,32 @@ void Audio::play(const std::vector<SoundCue>& cues) {
     }
 }
 
+// SFML keeps its output device while any sound, buffer or music exists, and
+// the device goes on mixing silence (and the music's stream on waking) while
+// they are paused: a paused game lets them all go, and makes them again where
+// they were when play resumes.
 void Audio::pause() {
     if (!media_) return;
-    for (sf::SoundSource* source : media_->sources()) {
-        if (source->getStatus() == sf::SoundSource::Status::Playing) source->pause();
-    }
-    pauseOutput(true);
+    const Media& m = *media_;
+    const auto heldOf = [](const sf::SoundSource& source, sf::Time offset) {
+        return HeldSound{source.getStatus() == sf::SoundSource::Status::Playing, offset, source.getPitch()};
+    };
+    held_ = {{heldOf(m.shotSound, m.shotSound.getPlayingOffset()),
+              heldOf(m.catchSound, m.catchSound.getPlayingOffset()),
+              heldOf(m.music, m.music.getPlayingOffset())}};
+    media_.reset();
 }
 
 void Audio::resume() {
-    if (!media_) return;
-    pauseOutput(false);
-    for (sf::SoundSource* source : media_->sources()) {
-        if (source->getStatus() == sf::SoundSource::Status::Paused) source->play();
-    }
+    if (!held_) return;
+    const std::array<HeldSound, 3> held = *held_;
+    held_.reset();
+    media_ = std::make_unique<Media>();
+    reload();
+    Media& m = *media_;
+    resumeFrom(m.shotSound, held[0]);
+    resumeFrom(m.catchSound, held[1]);
+    if (m.musicOpen) resumeFrom(m.music, held[2]);
 }
 
 void Audio::stop() {
