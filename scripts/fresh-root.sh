@@ -140,7 +140,10 @@ in_root() {
 play_in_root() {
     local log=$1 numfile xvfb display game win=''
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
+    # -noreset: the window is looked for by a new xdotool twice a second, and
+    # an X server that resets as its last client leaves refuses whoever
+    # connects meanwhile (the game once said it could not open the display).
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" </dev/null >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do [[ -s $numfile ]] && break; sleep 0.1; done
     display=$(cat "$numfile")
