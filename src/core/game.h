@@ -107,7 +107,7 @@ public:
 
 private:
     void startPlay();
-    void resume();
+    void startOrResume();
     // Steps of `update`; each returns false when the frame's update ends there.
     bool moveShots(FrameEvents& events);
     void moveCannon();

@@ -11,7 +11,14 @@ void Game::startPlay() {
     messageTimer = 20;
 }
 
-void Game::resume() { paused = false; }
+// Space or a press: resumes a paused game, or starts play from the title.
+void Game::startOrResume() {
+    if (paused) {
+        paused = false;
+    } else if (!started) {
+        startPlay();
+    }
+}
 
 void Game::pressPause() {
     if (!started) return;
@@ -22,13 +29,7 @@ void Game::lookAway() {
     if (started) paused = true;
 }
 
-void Game::pressSpace() {
-    if (paused) {
-        resume();
-    } else if (!started) {
-        startPlay();
-    }
-}
+void Game::pressSpace() { startOrResume(); }
 
 void Game::pressLeft() {
     if (!started || paused) return;
@@ -51,11 +52,7 @@ void Game::moveWheel(int delta) {
 
 void Game::pressMouseButton() {
     mouseHeld = 1;
-    if (paused) {
-        resume();
-    } else if (!started) {
-        startPlay();
-    }
+    startOrResume();
 }
 
 void Game::releaseMouseButton() { mouseHeld = 0; }

@@ -5,7 +5,7 @@
 #include <SFML/Audio.hpp>
 #include <SFML/Config.hpp>
 
-#include <array>
+#include <utility>
 #include <optional>
 #include <string>
 
@@ -58,18 +58,34 @@ void setLooping(sf::Music& music) { music.setLoop(true); }
 
 }  // namespace
 
-void Audio::resumeFrom(sf::Sound& sound, const HeldSound& held) {
-    if (!held.playing) return;
-    sound.setPitch(held.pitch);
-    sound.play();
-    sound.setPlayingOffset(held.offset);
+namespace {
+
+struct HeldSound {
+    bool playing = false;
+    sf::Time offset;
+    float pitch = 1;
+};
+
+template <typename Source>
+HeldSound holdOf(const Source& source) {
+    return {source.getStatus() == sf::SoundSource::Status::Playing, source.getPlayingOffset(),
+            source.getPitch()};
 }
 
-void Audio::resumeFrom(sf::Music& music, const HeldSound& held) {
+// Offsets count only once a sound plays: playing starts it from the beginning.
+template <typename Source>
+void resumeFrom(Source& source, const HeldSound& held) {
     if (!held.playing) return;
-    music.play();
-    music.setPlayingOffset(held.offset);
+    source.setPitch(held.pitch);
+    source.play();
+    source.setPlayingOffset(held.offset);
 }
+
+}  // namespace
+
+struct Audio::Held {
+    HeldSound shot, caught, music;
+};
 
 Audio::Audio() {
     if (outputDeviceAvailable()) media_ = std::make_unique<Media>();
@@ -111,25 +127,19 @@ void Audio::play(const std::vector<SoundCue>& cues) {
 void Audio::pause() {
     if (!media_) return;
     const Media& m = *media_;
-    const auto heldOf = [](const sf::SoundSource& source, sf::Time offset) {
-        return HeldSound{source.getStatus() == sf::SoundSource::Status::Playing, offset, source.getPitch()};
-    };
-    held_ = {{heldOf(m.shotSound, m.shotSound.getPlayingOffset()),
-              heldOf(m.catchSound, m.catchSound.getPlayingOffset()),
-              heldOf(m.music, m.music.getPlayingOffset())}};
+    held_ = std::make_unique<Held>(Held{holdOf(m.shotSound), holdOf(m.catchSound), holdOf(m.music)});
     media_.reset();
 }
 
 void Audio::resume() {
     if (!held_) return;
-    const std::array<HeldSound, 3> held = *held_;
-    held_.reset();
+    const std::unique_ptr<Held> held = std::move(held_);
     media_ = std::make_unique<Media>();
     reload();
     Media& m = *media_;
-    resumeFrom(m.shotSound, held[0]);
-    resumeFrom(m.catchSound, held[1]);
-    if (m.musicOpen) resumeFrom(m.music, held[2]);
+    resumeFrom(m.shotSound, held->shot);
+    resumeFrom(m.catchSound, held->caught);
+    if (m.musicOpen) resumeFrom(m.music, held->music);
 }
 
 void Audio::stop() {

@@ -1,12 +1,6 @@
 #pragma once
 
-#include <SFML/Audio/Music.hpp>
-#include <SFML/Audio/Sound.hpp>
-#include <SFML/System/Time.hpp>
-
-#include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "core/frame_events.h"
@@ -34,16 +28,8 @@ public:
 
 private:
     struct Media;
-    // Where a sound was when the game paused, for a platform whose sounds are
-    // all let go meanwhile.
-    struct HeldSound {
-        bool playing = false;
-        sf::Time offset;
-        float pitch = 1;
-    };
-    static void resumeFrom(sf::Sound& sound, const HeldSound& held);
-    static void resumeFrom(sf::Music& music, const HeldSound& held);
-
+    // Where each sound was when the game paused; its sounds are let go meanwhile.
+    struct Held;
     std::unique_ptr<Media> media_;
-    std::optional<std::array<HeldSound, 3>> held_;
+    std::unique_ptr<Held> held_;
 };
