@@ -55,7 +55,8 @@ set_target_properties(zelmur_web PROPERTIES
 set(ZELMUR_WEB_EXPORTS
     _zelmur_launch _zelmur_press_key _zelmur_turn_wheel
     _zelmur_press_pointer _zelmur_move_pointer _zelmur_release_pointer
-    _zelmur_state _zelmur_set_visible _zelmur_lose_context _zelmur_restore_context)
+    _zelmur_state _zelmur_set_visible _zelmur_lose_context _zelmur_restore_context
+    _zelmur_resize_picture)
 list(JOIN ZELMUR_WEB_EXPORTS "," ZELMUR_WEB_EXPORT_LIST)
 target_link_options(zelmur_web PRIVATE
     # A module the page imports and starts itself, with no main of its own.
@@ -82,6 +83,7 @@ set(ZELMUR_WEB_FILES
     ${ZELMUR_WEB_SOURCE}/page_input.js
     ${ZELMUR_WEB_SOURCE}/page_layout.js
     ${ZELMUR_WEB_SOURCE}/page_fullscreen.js
+    ${ZELMUR_WEB_SOURCE}/page_controls.js
     ${ZELMUR_WEB_SOURCE}/page_offline.js
     ${ZELMUR_WEB_SOURCE}/page_lifecycle.js
     ${ZELMUR_WEB_SOURCE}/page_context.js

@@ -3,6 +3,7 @@
 import { BrowserGame } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
 import { recoverLostContext } from "./page_context.js";
+import { speakToInput, touchOnly } from "./page_controls.js";
 import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
 import { keepCanvasFitted } from "./page_layout.js";
@@ -69,17 +70,19 @@ function engineOf(module) {
         setVisible: (visible) => module._zelmur_set_visible(visible ? 1 : 0),
         loseContext: () => module._zelmur_lose_context(),
         restoreContext: () => module._zelmur_restore_context() !== 0,
+        resizePicture: () => module._zelmur_resize_picture(),
     };
 }
 
 async function start() {
-    keepCanvasFitted(window, canvas, document.getElementById("controls"));
+    speakToInput(window, document.getElementById("help"), soundNote);
+    let game = null;
+    keepCanvasFitted(window, canvas, document.getElementById("controls"), () => game?.resizePicture());
     const missing = missingFeature();
     if (missing) {
         page.showUnsupported(missing);
         return;
     }
-    let game = null;
     const sounds = new GameSounds({ onStateChange: () => game?.follow() });
     sounds.load();
     let module;
@@ -103,7 +106,7 @@ async function start() {
     followVisibility(document, window, game);
     recoverLostContext(canvas, game, page);
     listenForInput(window, canvas, game);
-    offerFullscreen(document, document.getElementById("fullscreen"));
+    offerFullscreen(document, document.getElementById("fullscreen"), () => touchOnly(window.matchMedia));
     keepForOffline(navigator, () => game.untouched(), () => location.reload());
 }
 

@@ -12,7 +12,7 @@ const noWakeLock = { want() {} };
 export class BrowserGame {
     // `engine`: the game's WebAssembly (launch, pressKey, turnWheel,
     // pressPointer, movePointer, releasePointer, state, setVisible,
-    // loseContext, restoreContext); `sounds`: a GameSounds; `page`: what the
+    // loseContext, restoreContext, resizePicture); `sounds`: a GameSounds; `page`: what the
     // page shows (showRunning, showEnded, showUnsupported, showSoundNote);
     // `wakeLock`: keeps the screen on while wanted (a ScreenWakeLock).
     constructor({ engine, sounds, page, wakeLock = noWakeLock }) {
@@ -111,6 +111,12 @@ export class BrowserGame {
         if (!this.running) return;
         this.engine.loseContext();
         this.follow();
+    }
+
+    // The canvas's drawing buffer changed size: the game draws its picture
+    // again at once.
+    resizePicture() {
+        if (this.running) this.engine.resizePicture();
     }
 
     // Returns false where the picture could not be made again.

@@ -71,4 +71,8 @@ EMSCRIPTEN_KEEPALIVE int zelmur_restore_context() {
     return session && session->restoreContext() ? 1 : 0;
 }
 
+EMSCRIPTEN_KEEPALIVE void zelmur_resize_picture() {
+    if (session) session->resizePicture();
+}
+
 }  // extern "C"

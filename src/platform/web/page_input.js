@@ -1,6 +1,7 @@
 // The browser's keyboard, wheel and pointer events, turned into the game's input.
 
 import { Key } from "./browser_game.js";
+import { kPicture } from "./page_layout.js";
 
 const KEYS_BY_NAME = new Map([
     ["ArrowLeft", Key.Left],
@@ -81,7 +82,7 @@ export function listenForInput(win, canvas, game) {
     // Mouse, pen and touch alike; one pointer steers at a time.
     let steering = null;
     const pointerPosition = (event) =>
-        pictureOf(event.clientX, event.clientY, canvas.getBoundingClientRect(), canvas.width, canvas.height);
+        pictureOf(event.clientX, event.clientY, canvas.getBoundingClientRect(), kPicture.width, kPicture.height);
     win.addEventListener("pointerdown", (event) => {
         // A mouse keeps its id: pressed again, it is the same pointer, even if
         // its last release happened outside the page.

@@ -26,7 +26,7 @@ WebSession::~WebSession() {
 }
 
 bool WebSession::start(const char* canvasSelector) {
-    if (!canvas_.create(canvasSelector)) return false;
+    if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
     game_.reset();
     playFrame();
     return true;
@@ -91,6 +91,17 @@ bool WebSession::restoreContext() {
     if (game_.paused) showPaused();
     keepFramesGoing();
     return true;
+}
+
+void WebSession::resizePicture() {
+    if (contextLost_ || !canvas_.resize()) return;
+    // The new buffer is blank: the frame on show is drawn again at once
+    // rather than at the next frame, and a paused game shows its picture.
+    if (game_.paused) {
+        showPaused();
+    } else {
+        canvas_.present(frame_);
+    }
 }
 
 void WebSession::follow(bool wasPaused) {

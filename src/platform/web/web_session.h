@@ -56,6 +56,9 @@ class WebSession {
     // The context is back: the picture is made again and drawn. Returns false
     // if it cannot be made.
     bool restoreContext();
+    // The page gave the canvas a drawing buffer of another size: the frame
+    // on show is drawn again at that size.
+    void resizePicture();
 
     [[nodiscard]] PlayState state() const {
         if (game_.paused) return PlayState::Paused;

@@ -22,8 +22,7 @@ void clearToBlack() {
 WebGlCanvas::~WebGlCanvas() {
     if (context_ <= 0) return;
     emscripten_webgl_make_context_current(context_);
-    glDeleteFramebuffers(1, &trailsFramebuffer_);
-    glDeleteTextures(1, &trailsTexture_);
+    deleteTrails();
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &cornerBuffer_);
     glDeleteProgram(colorProgram_.program);
@@ -31,7 +30,7 @@ WebGlCanvas::~WebGlCanvas() {
     emscripten_webgl_destroy_context(context_);
 }
 
-bool WebGlCanvas::create(const char* selector) {
+bool WebGlCanvas::create(const char* selector, Point pictureSize) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.majorVersion = 1;
@@ -46,13 +45,10 @@ bool WebGlCanvas::create(const char* selector) {
     attributes.enableExtensionsByDefault = EM_FALSE;
     context_ = emscripten_webgl_create_context(selector, &attributes);
     if (context_ <= 0) return false;
+    selector_ = selector;
+    pictureSize_ = pictureSize;
     emscripten_webgl_make_context_current(context_);
-
-    int width = 0;
-    int height = 0;
-    emscripten_get_canvas_element_size(selector, &width, &height);
-    size_ = {static_cast<float>(width), static_cast<float>(height)};
-    ready_ = width > 0 && height > 0 && makeResources();
+    ready_ = makeResources();
     return ready_;
 }
 
@@ -68,16 +64,27 @@ bool WebGlCanvas::makeResources() {
     glBindBuffer(GL_ARRAY_BUFFER, cornerBuffer_);
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
 
-    // The trails' texture: as large as the canvas and copied texel for
-    // texel, so nearest sampling and no mipmaps.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    return makeTrails();
+}
+
+// The trails' texture and framebuffer, as large as the drawing buffer.
+bool WebGlCanvas::makeTrails() {
+    int width = 0;
+    int height = 0;
+    emscripten_get_canvas_element_size(selector_, &width, &height);
+    bufferSize_ = {static_cast<float>(width), static_cast<float>(height)};
+    trailsHoldLastFrame_ = false;
+    if (width <= 0 || height <= 0) return false;
+
+    // Copied texel for texel, so nearest sampling and no mipmaps.
     glGenTextures(1, &trailsTexture_);
     glBindTexture(GL_TEXTURE_2D, trailsTexture_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const auto width = static_cast<GLsizei>(size_.x);
-    const auto height = static_cast<GLsizei>(size_.y);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
     glGenFramebuffers(1, &trailsFramebuffer_);
@@ -85,15 +92,33 @@ bool WebGlCanvas::makeResources() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, trailsTexture_, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
     glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
     return complete;
 }
 
+void WebGlCanvas::deleteTrails() {
+    glDeleteFramebuffers(1, &trailsFramebuffer_);
+    glDeleteTextures(1, &trailsTexture_);
+    trailsFramebuffer_ = trailsTexture_ = 0;
+}
+
+bool WebGlCanvas::resize() {
+    // A lost context has nothing to resize; its restore reads the new size.
+    if (context_ <= 0 || colorProgram_.program == 0) return false;
+    emscripten_webgl_make_context_current(context_);
+    deleteTrails();
+    ready_ = makeTrails();
+    return ready_;
+}
+
+// At the picture's own size the GPU's line is the desktop's; larger, a line
+// is a quad as wide as a pixel of the picture.
+LineShape WebGlCanvas::lineShape() const {
+    return bufferSize_ == pictureSize_ ? LineShape::Hairlines : LineShape::Quads;
+}
+
 void WebGlCanvas::upload(const DisplayList& list) {
-    batchDisplayList(list, size_, batch_);
+    batchDisplayList(list, pictureSize_, lineShape(), batch_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.vertices.size() * sizeof(Vertex)),
                  batch_.vertices.data(), GL_STREAM_DRAW);
@@ -104,7 +129,7 @@ void WebGlCanvas::present(const DisplayList& list) {
     emscripten_webgl_make_context_current(context_);
     upload(list);
 
-    if (startsWithOpaqueVeil(list, size_)) {
+    if (startsWithOpaqueVeil(list, pictureSize_)) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         drawSteps();
         trailsHoldLastFrame_ = false;
@@ -152,7 +177,8 @@ bool WebGlCanvas::restore() {
 
 void WebGlCanvas::drawSteps() {
     glUseProgram(colorProgram_.program);
-    glUniform2f(colorProgram_.pixelToClip, 2.f / size_.x, 2.f / size_.y);
+    // The picture's pixels fill the viewport, which is the whole buffer.
+    glUniform2f(colorProgram_.pixelToClip, 2.f / pictureSize_.x, 2.f / pictureSize_.y);
     // The vertices go to the GPU as the view made them: two floats, four bytes.
     const auto position = static_cast<GLuint>(colorProgram_.position);
     const auto color = static_cast<GLuint>(colorProgram_.color);

@@ -11,6 +11,12 @@
 // desktop draws it: lines one pixel wide, circles as the triangles of their
 // outlines, the veil blended over what is there.
 //
+// The picture keeps its own coordinates (800 x 600) whatever the size of the
+// canvas's drawing buffer, which the page makes as large as the canvas is on
+// screen, in the screen's own pixels: the shader scales the picture to the
+// buffer, and a line stays one pixel of the picture wide, so a screen of
+// many pixels shows it sharper, never softer.
+//
 // Light trails fade the last frame instead of erasing it, and a canvas need
 // not keep its picture between frames, so such frames are drawn into a
 // framebuffer of their own and copied to the canvas. A frame that erases
@@ -22,9 +28,14 @@ class WebGlCanvas {
     WebGlCanvas(const WebGlCanvas&) = delete;
     WebGlCanvas& operator=(const WebGlCanvas&) = delete;
 
-    // Draws into the canvas that `selector` names ("#game"), at the size of
-    // its drawing buffer. Returns false where the browser gives no WebGL.
-    bool create(const char* selector);
+    // Draws the picture of `pictureSize` into the canvas that `selector`
+    // names ("#game"), scaled to its drawing buffer. Returns false where the
+    // browser gives no WebGL.
+    bool create(const char* selector, Point pictureSize);
+    // The page changed the size of the canvas's drawing buffer, which
+    // erased it: the picture follows; the trails start over. Returns false
+    // if the picture cannot be made at the new size.
+    bool resize();
     void present(const DisplayList& list);
     // Shows the last frame presented again, as it was, with `overlay` drawn
     // over it: a paused game's picture.
@@ -38,13 +49,18 @@ class WebGlCanvas {
 
   private:
     bool makeResources();
+    bool makeTrails();
+    void deleteTrails();
+    [[nodiscard]] LineShape lineShape() const;
     void upload(const DisplayList& list);
     void drawSteps();
     void copyTrailsToCanvas();
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     bool ready_ = false;  // everything made: frames may be drawn
-    Point size_{0, 0};
+    const char* selector_ = "";
+    Point pictureSize_{0, 0};  // the game's coordinates
+    Point bufferSize_{0, 0};   // the drawing buffer's pixels
     ColorProgram colorProgram_;
     CopyProgram copyProgram_;
     GLuint vertexBuffer_ = 0;

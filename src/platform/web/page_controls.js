@@ -1,0 +1,34 @@
+// The line under the canvas speaks to the player's own input: keys, wheel
+// and mouse on a desktop, taps and drags on a phone or a tablet without them.
+
+const kKeysHelp = "Space or click: start · ← → wheel or drag: steer · P: pause · Esc: end";
+const kKeysSoundNote = " · sound off: a tap or a key turns it on";
+const kTouchHelp = "Tap: start or go on · drag round the middle: steer";
+const kTouchSoundNote = " · sound off: a tap turns it on";
+
+// A screen that is only touched: its main pointer is a finger and no mouse
+// or pen is there at all. A tablet with a mouse or a keyboard's touchpad
+// counts as a desktop.
+export function touchOnly(matchMedia) {
+    if (typeof matchMedia !== "function") return false;
+    return matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches;
+}
+
+// {help, soundNote}: the words for the player's input.
+export function controlsText(touch) {
+    return touch ? { help: kTouchHelp, soundNote: kTouchSoundNote } : { help: kKeysHelp, soundNote: kKeysSoundNote };
+}
+
+// Writes the words now, and again when a mouse comes or goes.
+export function speakToInput(win, help, soundNote) {
+    const match = (query) => win.matchMedia?.(query);
+    const write = () => {
+        const text = controlsText(touchOnly(match));
+        help.textContent = text.help;
+        soundNote.textContent = text.soundNote;
+    };
+    for (const query of ["(pointer: coarse)", "(any-pointer: fine)"]) {
+        match(query)?.addEventListener?.("change", write);
+    }
+    write();
+}
