@@ -134,9 +134,9 @@ function differenceMask(a, b, fuzz) {
 // fully, so both pictures are blurred first (each pixel the mean of its 3 x
 // 3) and compared with a fuzz of 48. Measured in Chromium at scale 2 and 3:
 // title 0.040% and 0.021% in place, 62 and 56 unmatched; late 0.032% and
-// 0.021%, 60 and 56; Firefox and WebKit the same to a pixel or two. Faults measured alike: lines left one screen pixel
-// wide (the GPU's own line) 0.40% to 3.9% and 570 to 17,800;
-// circles left out 157 to 302 unmatched.
+// 0.021%, 60 and 56; Firefox and WebKit the same to a pixel or two. Faults
+// measured alike: lines left one screen pixel wide (the GPU's own line)
+// 0.40% to 3.9% and 570 to 17,800; circles left out 157 to 302 unmatched.
 const kFuzz = { 1: 16, 2: 48, 3: 48 };
 const kLimits = {
     1: { title: { differing: 0.005, unmatched: 40 }, late: { differing: 0.01, unmatched: 550 } },
