@@ -45,6 +45,18 @@ function roomFor(win, controls) {
     };
 }
 
+// Centred in the page, the canvas may start between two of the screen's
+// pixels, and the browser would then blur the whole picture to show it
+// there: it moves by the fraction of a pixel to the nearest whole one.
+function snapToScreenPixels(win, canvas) {
+    canvas.style.left = canvas.style.top = "0px";
+    const ratio = win.devicePixelRatio || 1;
+    const box = canvas.getBoundingClientRect();
+    const nudge = (at) => (Math.round(at * ratio) - at * ratio) / ratio;
+    canvas.style.left = `${nudge(box.left)}px`;
+    canvas.style.top = `${nudge(box.top)}px`;
+}
+
 // Fits the canvas into the window together with the line of controls below
 // it, now and whenever the window changes size, and keeps its drawing buffer
 // at the size the canvas has on screen, in the screen's pixels: after a
@@ -56,6 +68,7 @@ export function keepCanvasFitted(win, canvas, controls, onResize = () => {}) {
         const box = fitGameBox(room.width, room.height);
         canvas.style.width = `${box.width}px`;
         canvas.style.height = `${box.height}px`;
+        snapToScreenPixels(win, canvas);
     };
     const follow = (deviceWidth, deviceHeight) => {
         const size = drawingBufferSize(deviceWidth, deviceHeight);
@@ -96,11 +109,15 @@ export function keepCanvasFitted(win, canvas, controls, onResize = () => {}) {
         } catch {
             observer.observe(canvas);
         }
+        // The line of controls wraps on a narrow screen and grows when the
+        // sound note shows: the canvas makes room for it.
+        new win.ResizeObserver(fit).observe(controls);
     }
     // The ratio alone changes when the window moves to another screen.
     const watchRatio = () => {
         const query = win.matchMedia?.(`(resolution: ${win.devicePixelRatio}dppx)`);
         query?.addEventListener("change", () => {
+            fit();
             guess();
             watchRatio();
         }, { once: true });

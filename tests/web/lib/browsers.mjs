@@ -50,7 +50,7 @@ async function launchChromium(missing) {
     });
 }
 
-async function launchFirefox(missing) {
+async function launchFirefox(missing, devicePixelRatio) {
     // Headless, or on a display with only a software renderer, Firefox turns
     // WebGL off unless forced; and it runs an audio context only with a real
     // output, here a private sound server's null sink.
@@ -70,21 +70,24 @@ async function launchFirefox(missing) {
             'javascript.options.wasm': missing !== 'webassembly',
             // A touch screen, so that touch input reaches the page as touch events.
             'dom.w3c_touch_events.enabled': 1,
+            // A screen of that many pixels to the page's one, where asked.
+            ...(devicePixelRatio ? { 'layout.css.devPixelsPerPx': String(devicePixelRatio) } : {}),
         },
         defaultViewport: kViewport,
     });
 }
 
-// launchBrowser(name, {missing}): {name, browser, close()}, without one of
-// kMissingFeatures if asked. What the browser needed (the display, the sound
-// server) stays up until stopHelpers().
-export async function launchBrowser(name, { missing = '' } = {}) {
+// launchBrowser(name, {missing, devicePixelRatio}): {name, browser, close()},
+// without one of kMissingFeatures if asked; Firefox on a screen of
+// `devicePixelRatio` pixels to the page's one, if given. What the browser
+// needed (the display, the sound server) stays up until stopHelpers().
+export async function launchBrowser(name, { missing = '', devicePixelRatio = 0 } = {}) {
     if (!kBrowsers.includes(name)) throw new Error(`unknown browser "${name}" (${kBrowsers.join(', ')})`);
     if (name === 'webkit') {
         const browser = await launchWebKit({ missing, viewport: kViewport });
         return { name, browser, close: () => browser.close() };
     }
-    const browser = name === 'chromium' ? await launchChromium(missing) : await launchFirefox(missing);
+    const browser = name === 'chromium' ? await launchChromium(missing) : await launchFirefox(missing, devicePixelRatio);
     const pid = browser.process()?.pid;
     if (pid) track(pid);
     return {

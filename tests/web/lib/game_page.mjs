@@ -4,9 +4,11 @@
 import { pageProbes } from './page_probes.mjs';
 import { sleep, waitFor } from './helpers.mjs';
 
-// openGame(browser, url): {page, record}, once the game runs.
-export async function openGame(browser, url) {
+// openGame(browser, url, {viewport}): {page, record}, once the game runs,
+// in a window of `viewport` (puppeteer's) if given.
+export async function openGame(browser, url, { viewport } = {}) {
     const page = await browser.newPage();
+    if (viewport) await page.setViewport(viewport);
     const record = { requests: [], consoleErrors: [], pageErrors: [] };
     page.on('request', (request) => record.requests.push(request.url()));
     page.on('console', (message) => {

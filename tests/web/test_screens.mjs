@@ -1,0 +1,244 @@
+// The page on screens of every size and density, read from the canvas as the
+// browser shows it, in the screen's own pixels: the drawing buffer is as
+// large as the canvas on screen (or the cap), a line of the tunnel is as
+// wide as a pixel of the game and has no in-between shades (a buffer that
+// the browser stretches blurs it: measured, 2 to 4 of a column's 3 to 5
+// pixels on the four screens of Chromium below; drawn sharp, none), a drag takes the lane under the finger,
+// the line under the canvas speaks of taps on a touch-only screen and of
+// keys elsewhere, and nothing of the page overflows a small phone.
+//
+// Chromium plays phones and monitors through its device emulation, Firefox
+// runs on a screen of two pixels to the page's one (layout.css.devPixelsPerPx),
+// WebKit at its window's own ratio, in its window and a larger one.
+import { canvasBox, canvasPicture, gamePoint, highlightLane, kGameHeight, kGameWidth, spokePoint } from './lib/canvas_picture.mjs';
+import { launchBrowser } from './lib/browsers.mjs';
+import { afterInput, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { sleep } from './lib/helpers.mjs';
+import { check, info } from './lib/report.mjs';
+import { runTest } from './lib/run_test.mjs';
+import { serveFolder } from './lib/static_server.mjs';
+import { tap, touchStart } from './lib/touch.mjs';
+
+const kPhone = { isMobile: true, hasTouch: true };
+const kScreens = {
+    chromium: [
+        { name: 'a phone in portrait', viewport: { width: 390, height: 844, deviceScaleFactor: 3, ...kPhone } },
+        { name: 'a phone in landscape', viewport: { width: 844, height: 390, deviceScaleFactor: 3, ...kPhone } },
+        { name: 'a 1920 x 1080 monitor', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
+        { name: 'a laptop at 2', viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } },
+    ],
+    firefox: [{ name: 'a desktop at 2', viewport: { width: 1000, height: 800 } }],
+    webkit: [
+        { name: 'a desktop at 1', viewport: { width: 800, height: 700 } },
+        { name: 'a larger window', viewport: { width: 1200, height: 1000 } },
+    ],
+};
+const kFirefoxRatio = 2;
+// The largest drawing buffer the page makes (page_layout.js).
+const kMostBuffer = { width: 2880, height: 2160 };
+
+// What the page shows: the canvas's box and drawing buffer, the screen's
+// ratio, the line under the canvas, and whether anything overflows.
+async function pageFacts(page) {
+    return page.evaluate(() => {
+        const canvas = document.getElementById('game');
+        const box = canvas.getBoundingClientRect();
+        const controls = document.getElementById('controls');
+        const page = document.documentElement;
+        const outside = [...document.querySelectorAll('#controls, #controls *, #game')]
+            .filter((element) => !element.hidden && element.getClientRects().length > 0)
+            .filter((element) => {
+                const r = element.getBoundingClientRect();
+                return r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5;
+            })
+            .map((element) => element.id || element.tagName.toLowerCase());
+        return {
+            ratio: devicePixelRatio,
+            box: { width: box.width, height: box.height },
+            buffer: { width: canvas.width, height: canvas.height },
+            controls: controls.textContent.replace(/\s+/g, ' ').trim(),
+            controlsCut: controls.scrollWidth > controls.clientWidth + 1,
+            pageScrolls: page.scrollWidth > innerWidth + 1 || page.scrollHeight > innerHeight + 1,
+            outside,
+        };
+    });
+}
+
+// The buffer the page should make for a canvas of `box` CSS pixels at `ratio`.
+function expectedBuffer(box, ratio) {
+    const width = box.width * ratio;
+    const height = box.height * ratio;
+    if (width <= kGameWidth || height <= kGameHeight) return { width: kGameWidth, height: kGameHeight };
+    if (width >= kMostBuffer.width) return kMostBuffer;
+    return { width, height };
+}
+
+// A cross-section of the tunnel's horizontal spoke (angle 0, right of the
+// centre, past the title's text and short of the rim), taken in several
+// columns of the screen's pixels: how wide the line is (the median over the
+// columns), and how many of its pixels are in-between shades (lit, but
+// below 85% of the column's brightest; the median over the columns, as
+// another line crossing a column brings shades of its own). Columns where
+// another line runs along are left out.
+function spokeCrossSection(picture) {
+    const { width, height, data } = picture;
+    const scale = height / kGameHeight;
+    const widths = [];
+    const shadesPerColumn = [];
+    let shades = 0;
+    let lit = 0;
+    for (let gx = 690; gx <= 735; gx += 5) {
+        const x = Math.floor((gx + 0.5) * (width / kGameWidth));
+        const value = (y) => {
+            const at = (y * width + x) * 4;
+            return Math.max(data[at], data[at + 1], data[at + 2]);
+        };
+        const top = Math.floor(290 * scale);
+        const bottom = Math.ceil(310 * scale);
+        let peak = 0;
+        for (let y = top; y < bottom; ++y) peak = Math.max(peak, value(y));
+        if (peak < 20) continue;
+        const run = [];
+        for (let y = top; y < bottom; ++y) if (value(y) > 0.1 * peak) run.push(value(y));
+        if (run.length > 3 * scale + 2) continue;
+        widths.push(run.length);
+        lit += run.length;
+        const columnShades = run.filter((v) => v < 0.85 * peak).length;
+        shadesPerColumn.push(columnShades);
+        shades += columnShades;
+    }
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
+    return { columns: widths.length, width: median(widths), medianShades: median(shadesPerColumn), shades, lit, scale };
+}
+
+async function laneNow(page) {
+    await afterInput();
+    return highlightLane(await canvasPicture(page));
+}
+
+// Starts play with a tap or a click at the centre, then drags (a finger or
+// the mouse) over three spokes, reading the lane from the picture.
+async function dragTakesTheLane(page, screen, touch) {
+    const at = async (x, y) => gamePoint(await canvasBox(page), x, y);
+    const centre = await at(400, 300);
+    if (touch) await tap(page, centre.x, centre.y);
+    else await page.mouse.click(centre.x, centre.y);
+    await sleep(300);
+    const spoke = async (lane) => at(spokePoint(lane).x, spokePoint(lane).y);
+    const from = await spoke(3);
+    let finger;
+    if (touch) {
+        finger = await touchStart(page, from.x, from.y);
+    } else {
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+    }
+    const lanes = [];
+    for (const lane of [4, 11, 8]) {
+        const to = await spoke(lane);
+        if (touch) await finger.move(to.x, to.y);
+        else await page.mouse.move(to.x, to.y, { steps: 4 });
+        lanes.push(await laneNow(page));
+    }
+    if (touch) await finger.end();
+    else await page.mouse.up();
+    check(`${screen}: a ${touch ? 'finger' : 'mouse'} dragged over spokes 4, 11, 8 takes those lanes (got ${lanes.join(', ')})`,
+          lanes.join() === '4,11,8');
+}
+
+async function onScreen(browser, url, { name, viewport }) {
+    const { page: game, record } = await openGame(browser, url, { viewport });
+    await sleep(500);
+    const facts = await pageFacts(game);
+    const wanted = expectedBuffer(facts.box, facts.ratio);
+    info(`${name}: ${viewport.width} x ${viewport.height} at ${facts.ratio}: the canvas shows ${facts.box.width} x ` +
+         `${facts.box.height}, its drawing buffer ${facts.buffer.width} x ${facts.buffer.height}`);
+    check(`${name}: the drawing buffer is the canvas on screen in the screen's pixels, ${Math.round(wanted.width)} x ` +
+          `${Math.round(wanted.height)} within a pixel (it is ${facts.buffer.width} x ${facts.buffer.height})`,
+          Math.abs(facts.buffer.width - wanted.width) <= 1 && Math.abs(facts.buffer.height - wanted.height) <= 1);
+
+    const touchOnly = viewport.hasTouch === true;
+    if (touchOnly) {
+        check(`${name}: the line under the canvas speaks of taps, not keys ("${facts.controls}")`,
+              /tap/i.test(facts.controls) && !/key|space|click|wheel|esc/i.test(facts.controls));
+    } else {
+        check(`${name}: the line under the canvas speaks of keys ("${facts.controls}")`,
+              /Space/.test(facts.controls) && /P: pause/.test(facts.controls));
+    }
+    check(`${name}: nothing overflows (page scrolls: ${facts.pageScrolls}, controls cut: ${facts.controlsCut}, ` +
+          `outside the window: ${facts.outside.join(', ') || 'nothing'})`,
+          !facts.pageScrolls && !facts.controlsCut && facts.outside.length === 0);
+
+    await dragTakesTheLane(game, name, touchOnly);
+    // Paused, the picture holds still; the highlight stands on lane 8, far
+    // from the spoke measured.
+    await game.keyboard.press('p');
+    await sleep(300);
+    const picture = await canvasPicture(game);
+    const now = await pageFacts(game);
+    const section = spokeCrossSection(picture);
+    const shown = `${picture.width} x ${picture.height} screen pixels (the buffer ${now.buffer.width} x ` +
+                  `${now.buffer.height}), ${section.scale.toFixed(3)} to the game's one`;
+    info(`${name}: the canvas read as ${shown}; the spoke's cross-section in ${section.columns} columns: ` +
+         `${section.width} pixels wide, ${section.shades} of ${section.lit} lit pixels in-between shades, ` +
+         `${section.medianShades} in the median column`);
+    check(`${name}: the spoke is as wide as a pixel of the game (${section.width} pixels, ` +
+          `${Math.floor(section.scale)} to ${Math.ceil(section.scale)} wanted)`,
+          section.columns >= 5 && section.width >= Math.floor(section.scale) && section.width <= Math.ceil(section.scale));
+    check(`${name}: the spoke is sharp (${section.medianShades} in-between shades in the median column, none wanted)`,
+          section.columns >= 5 && section.medianShades === 0);
+
+    const errors = await uncaughtErrors(game, record);
+    check(`${name}: no uncaught error (${errors.join(' | ') || 'none'})`, errors.length === 0);
+    return game;
+}
+
+// The share of a picture's pixels that are lit.
+function litShare({ width, height, data }) {
+    let lit = 0;
+    for (let p = 0; p < width * height; ++p) if (Math.max(data[p * 4], data[p * 4 + 1], data[p * 4 + 2]) > 8) lit += 1;
+    return lit / (width * height);
+}
+
+// The phone turns while the game is paused: the buffer follows, and the
+// paused picture is drawn again at once at the new size (a new buffer is blank).
+async function phoneTurns(page) {
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, ...kPhone });
+    await sleep(300);
+    const lit = litShare(await canvasPicture(page));
+    check(`turned to landscape while paused: the picture is there (${(lit * 100).toFixed(2)}% of it lit)`, lit > 0.01);
+    const facts = await pageFacts(page);
+    const wanted = expectedBuffer(facts.box, facts.ratio);
+    check(`turned to landscape: the drawing buffer follows, ${Math.round(wanted.width)} x ${Math.round(wanted.height)} ` +
+          `(it is ${facts.buffer.width} x ${facts.buffer.height})`,
+          Math.abs(facts.buffer.width - wanted.width) <= 1 && Math.abs(facts.buffer.height - wanted.height) <= 1);
+}
+
+// A screen of 320 x 568, the smallest phone still in use: nothing is cut off.
+async function smallestPhone(browser, url) {
+    const { page } = await openGame(browser, url, { viewport: { width: 320, height: 568, deviceScaleFactor: 2, ...kPhone } });
+    const facts = await pageFacts(page);
+    info(`320 x 568: the canvas shows ${facts.box.width} x ${facts.box.height}; the line under it: "${facts.controls}"`);
+    check(`320 x 568: nothing overflows (page scrolls: ${facts.pageScrolls}, controls cut: ${facts.controlsCut}, ` +
+          `outside the window: ${facts.outside.join(', ') || 'nothing'})`,
+          !facts.pageScrolls && !facts.controlsCut && facts.outside.length === 0);
+    check(`320 x 568: the picture takes the width (${facts.box.width} of 320)`, facts.box.width >= 300);
+    await page.close();
+}
+
+await runTest(async (options) => {
+    const server = await serveFolder(options.www);
+    const ratio = options.browser === 'firefox' ? kFirefoxRatio : 0;
+    const browser = await launchBrowser(options.browser, { devicePixelRatio: ratio });
+    try {
+        for (const screen of kScreens[options.browser]) {
+            const page = await onScreen(browser.browser, server.url, screen);
+            if (screen.name === 'a phone in portrait') await phoneTurns(page);
+            await page.close();
+        }
+        if (options.browser === 'chromium') await smallestPhone(browser.browser, server.url);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+});
