@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Regenerates the README's pictures from the real game in a virtual X server:
 # docs/title.png (the title screen) and docs/play.png (a few seconds of play,
-# with shots on their way and the lane steered by the arrow keys).
+# with shots on their way and the lane steered by the arrow keys); and from
+# the real browser page in Chromium: docs/web-phone-portrait.png,
+# docs/web-phone-landscape.png and docs/web-fullscreen-1920.png
+# (scripts/page_screenshots.mjs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -z "${ZELMUR_SCREENSHOTS_IN_X:-}" ]]; then
     "$root/scripts/install-deps.sh" tests
     "$root/scripts/build.sh" "$root/build" >/dev/null
+    ZELMUR_WEB_SERVE=0 "$root/scripts/web.sh" >/dev/null
+    (cd "$root/tests/web" && npm ci --prefer-offline --no-audit --no-fund >/dev/null)
     # Only its own X server may answer the display that xvfb-run picks by
     # lock files (scripts/private_network.sh).
     ZELMUR_SCREENSHOTS_IN_X=1 exec bash "$root/scripts/private_network.sh" \
@@ -35,3 +40,4 @@ xdotool key Escape
 wait "$game"
 trap - EXIT
 echo "wrote docs/title.png and docs/play.png"
+node "$root/scripts/page_screenshots.mjs" "$root/build-web/www" "$root/docs"
