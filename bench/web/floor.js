@@ -5,11 +5,20 @@
 //   #trails  veils a framebuffer of its own with the late levels' translucent
 //            black and copies it to the canvas, as the game keeps its trails
 //            (src/platform/web/webgl_canvas.cpp), with no lines on top.
+// With ?buffer=WxH&shown=WxH the canvas's drawing buffer is W x H pixels and
+// it is shown W x H CSS pixels, as the game's page sizes its canvas on a
+// screen of many pixels; otherwise 800 x 600 shown as such.
 
 const kPauseAfterFrameMs = 50;
 const kTrailsVeilAlpha = 50 / 255; // the veil of level 40 and later
 
 const canvas = document.getElementById("floor");
+const sizeOf = (text) => /^(\d+)x(\d+)$/.exec(text ?? "")?.slice(1).map(Number);
+const query = new URLSearchParams(location.search);
+const buffer = sizeOf(query.get("buffer"));
+const shown = sizeOf(query.get("shown"));
+if (buffer) [canvas.width, canvas.height] = buffer;
+if (shown) [canvas.style.width, canvas.style.height] = shown.map((value) => `${value}px`);
 const gl = canvas.getContext("webgl", {
     alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: false,
 });

@@ -3,13 +3,17 @@
 // that only keep the same pace in WebGL (floor.html): clearing the canvas for
 // the title, veiling and copying a framebuffer for the trails. And the late
 // level paused with P, beside a blank page: a paused game should cost what
-// a page that does nothing costs. Each run is a
+// a page that does nothing costs. The late level also on a 1920 x 1080
+// monitor and on a phone in landscape at a device pixel ratio of 3, where
+// the page draws at the screen's own pixels, beside a floor that veils and
+// copies a drawing buffer of the same size. Each run is a
 // new browser with one page, left to settle, then measured; the pages take
 // turns, run after run, so that the machine's other work falls on all alike.
 //   node page_cpu.mjs --www FOLDER --late-level-www FOLDER --bench-www FOLDER
 //                     [--seconds N] [--runs N]
 import { launchBrowser } from '../../tests/web/lib/browsers.mjs';
-import { waitForState } from '../../tests/web/lib/game_page.mjs';
+import { probeCounts, waitForState } from '../../tests/web/lib/game_page.mjs';
+import { pageProbes } from '../../tests/web/lib/page_probes.mjs';
 import { sleep } from '../../tests/web/lib/helpers.mjs';
 import { serveFolder } from '../../tests/web/lib/static_server.mjs';
 import { count, figure, median, note, runMeasurement } from './figures.mjs';
@@ -21,10 +25,11 @@ const kSettleMs = 5000;
 
 // CPU share of one core, in percent, of a new browser showing `url`, after
 // `prepare(page)`; a page that is not the game's is measured as it is.
-async function cpuShare(url, seconds, { game = true, prepare = async () => {} } = {}) {
+async function cpuShare(url, seconds, { game = true, prepare = async () => {}, viewport } = {}) {
     const chromium = await launchBrowser('chromium');
     try {
         const page = await chromium.browser.newPage();
+        if (viewport) await page.setViewport(viewport);
         await page.goto(url);
         if (game) await waitForState(page, 'running');
         await prepare(page);
@@ -43,6 +48,58 @@ async function cpuShare(url, seconds, { game = true, prepare = async () => {} } 
         await chromium.close();
     }
 }
+
+// The game's canvas on `viewport`: its drawing buffer and its size on the
+// page, "WxH" each.
+async function canvasSizes(url, viewport) {
+    const chromium = await launchBrowser('chromium');
+    try {
+        const page = await chromium.browser.newPage();
+        await page.setViewport(viewport);
+        await page.goto(url);
+        await waitForState(page, 'running');
+        await sleep(500);
+        return await page.evaluate(() => {
+            const canvas = document.getElementById('game');
+            const box = canvas.getBoundingClientRect();
+            return { buffer: `${canvas.width}x${canvas.height}`, shown: `${Math.round(box.width)}x${Math.round(box.height)}` };
+        });
+    } finally {
+        await chromium.close();
+    }
+}
+
+// The game's frames a second on `viewport`, counted as its timer's callbacks
+// (the test's probes, lib/page_probes.mjs): 20 less what each frame's work
+// takes, since the next frame waits 50 ms after it.
+async function framesPerSecond(url, viewport, seconds) {
+    const chromium = await launchBrowser('chromium');
+    try {
+        const page = await chromium.browser.newPage();
+        await page.setViewport(viewport);
+        await page.evaluateOnNewDocument(pageProbes);
+        await page.goto(url);
+        await waitForState(page, 'running');
+        await sleep(kSettleMs);
+        const before = (await probeCounts(page)).callbacks.timeout;
+        const from = performance.now();
+        await sleep(seconds * 1000);
+        const frames = (await probeCounts(page)).callbacks.timeout - before;
+        return frames / ((performance.now() - from) / 1000);
+    } finally {
+        await chromium.close();
+    }
+}
+
+const kScreens = [
+    { name: '1920 x 1080 monitor', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
+    { name: 'phone at 3', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
+    // The largest drawing buffer the page makes: a 4K monitor's full screen.
+    { name: '4K monitor', viewport: { width: 3840, height: 2160, deviceScaleFactor: 1 } },
+];
+// The game's pace: a frame, then 50 ms. At the largest drawing buffer a
+// frame's work may take a tenth of that, 18 frames a second at least.
+const kLeastFramesPerSecond = 18;
 
 await runMeasurement({
     www: { type: 'string' },
@@ -67,6 +124,19 @@ await runMeasurement({
         };
         const blank = { name: 'floor: a blank page', url: 'about:blank', shares: [], options: { game: false } };
         const pages = [title, clear, lateLevel, veilAndCopy, paused, blank];
+        const onScreens = [];
+        for (const { name, viewport } of kScreens) {
+            const sizes = await canvasSizes(`${late.url}#late-level`, viewport);
+            const onScreen = {
+                name: `late level, ${name}`, url: `${late.url}#late-level`, shares: [], options: { viewport }, sizes,
+            };
+            const floor = {
+                name: `floor: veil and copy, ${sizes.buffer}`, shares: [], options: { game: false, viewport },
+                url: `${bench.url}floor.html?buffer=${sizes.buffer}&shown=${sizes.shown}#trails`,
+            };
+            onScreens.push([onScreen, floor]);
+            pages.push(onScreen, floor);
+        }
         for (let run = 0; run < runs; run += 1) {
             for (const page of pages) page.shares.push(await cpuShare(page.url, seconds, page.options));
         }
@@ -78,10 +148,19 @@ await runMeasurement({
         };
         compare('title', title, clear);
         compare('late level with trails', lateLevel, veilAndCopy);
+        for (const [onScreen, floor] of onScreens) {
+            compare(`${onScreen.name.replace('late level, ', 'late level with trails on a ')} (drawing buffer ` +
+                    `${onScreen.sizes.buffer}, shown ${onScreen.sizes.shown})`, onScreen, floor);
+        }
         const [pausedShare, blankShare] = [median(paused.shares), median(blank.shares)];
         figure(`browser CPU with the game paused: ${pausedShare.toFixed(1)} % of a core, a blank page `
             + `${blankShare.toFixed(1)} %, playing ${median(lateLevel.shares).toFixed(1)} %`,
             pausedShare <= blankShare + 1);
+        const cap = kScreens[kScreens.length - 1];
+        const pace = await framesPerSecond(`${late.url}#late-level`, cap.viewport, seconds);
+        figure(`the late level's pace at the largest drawing buffer (${onScreens[onScreens.length - 1][0].sizes.buffer}, ` +
+               `${cap.name}): ${pace.toFixed(1)} frames a second (goal >= ${kLeastFramesPerSecond})`,
+               pace >= kLeastFramesPerSecond);
         for (const page of pages) {
             note(`${page.name}: ${page.shares.map((value) => value.toFixed(1)).join(', ')} % `
                 + `(${runs} runs of ${seconds} s, whole process tree)`);

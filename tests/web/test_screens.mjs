@@ -223,6 +223,19 @@ async function smallestPhone(browser, url) {
           `outside the window: ${facts.outside.join(', ') || 'nothing'})`,
           !facts.pageScrolls && !facts.controlsCut && facts.outside.length === 0);
     check(`320 x 568: the picture takes the width (${facts.box.width} of 320)`, facts.box.width >= 300);
+    // A finger on the page steers: it neither scrolls, bounces, pulls to
+    // refresh nor zooms, and the page reaches under a notch, clear of it.
+    const style = await page.evaluate(() => {
+        const body = getComputedStyle(document.body);
+        return {
+            overscroll: body.overscrollBehaviorY,
+            touch: body.touchAction,
+            viewport: document.querySelector('meta[name="viewport"]').content,
+        };
+    });
+    check(`320 x 568: no overscroll (${style.overscroll}), no touch gestures of the browser (${style.touch}), ` +
+          `the viewport covers the notch ("${style.viewport}")`,
+          style.overscroll === 'none' && style.touch === 'none' && /viewport-fit=cover/.test(style.viewport));
     await page.close();
 }
 
