@@ -94,11 +94,11 @@ async function framesPerSecond(url, viewport, seconds) {
 const kScreens = [
     { name: '1920 x 1080 monitor', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
     { name: 'phone at 3', viewport: { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true } },
-    // The largest drawing buffer the page makes: a 4K monitor's full screen.
+    // Past the largest drawing buffer the page makes (1600 x 1200).
     { name: '4K monitor', viewport: { width: 3840, height: 2160, deviceScaleFactor: 1 } },
 ];
 // The game's pace: a frame, then 50 ms. At the largest drawing buffer a
-// frame's work may take a tenth of that, 18 frames a second at least.
+// frame's work may take a tenth of that: 18 frames a second at least.
 const kLeastFramesPerSecond = 18;
 
 await runMeasurement({

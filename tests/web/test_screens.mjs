@@ -7,7 +7,8 @@
 // the line under the canvas speaks of taps on a touch-only screen and of
 // keys elsewhere, and nothing of the page overflows a small phone.
 //
-// Chromium plays phones and monitors through its device emulation, Firefox
+// Chromium plays phones and monitors through its device emulation (one
+// past the buffer's cap, whose lines the browser stretches), Firefox
 // runs on a screen of two pixels to the page's one (layout.css.devPixelsPerPx),
 // WebKit at its window's own ratio, in its window and a larger one.
 import { canvasBox, canvasPicture, gamePoint, highlightLane, kGameHeight, kGameWidth, spokePoint } from './lib/canvas_picture.mjs';
@@ -25,9 +26,12 @@ const kScreens = {
         { name: 'a phone in portrait', viewport: { width: 390, height: 844, deviceScaleFactor: 3, ...kPhone } },
         { name: 'a phone in landscape', viewport: { width: 844, height: 390, deviceScaleFactor: 3, ...kPhone } },
         { name: 'a 1920 x 1080 monitor', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
+        // Past the cap (page_layout.js): the buffer stops at 1600 x 1200.
         { name: 'a laptop at 2', viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } },
+        // Just the cap: a picture twice the game's, drawn sharp.
+        { name: 'a small window at 2', viewport: { width: 800, height: 700, deviceScaleFactor: 2 } },
     ],
-    firefox: [{ name: 'a desktop at 2', viewport: { width: 1000, height: 800 } }],
+    firefox: [{ name: 'a desktop at 2', viewport: { width: 800, height: 700 } }],
     webkit: [
         { name: 'a desktop at 1', viewport: { width: 800, height: 700 } },
         { name: 'a larger window', viewport: { width: 1200, height: 1000 } },
@@ -35,7 +39,7 @@ const kScreens = {
 };
 const kFirefoxRatio = 2;
 // The largest drawing buffer the page makes (page_layout.js).
-const kMostBuffer = { width: 2880, height: 2160 };
+const kMostBuffer = { width: 1600, height: 1200 };
 
 // What the page shows: the canvas's box and drawing buffer, the screen's
 // ratio, the line under the canvas, and whether anything overflows.
@@ -69,7 +73,7 @@ function expectedBuffer(box, ratio) {
     const width = box.width * ratio;
     const height = box.height * ratio;
     if (width <= kGameWidth || height <= kGameHeight) return { width: kGameWidth, height: kGameHeight };
-    if (width >= kMostBuffer.width) return kMostBuffer;
+    if (width > kMostBuffer.width || height > kMostBuffer.height) return { ...kMostBuffer, capped: true };
     return { width, height };
 }
 
@@ -182,11 +186,17 @@ async function onScreen(browser, url, { name, viewport }) {
     info(`${name}: the canvas read as ${shown}; the spoke's cross-section in ${section.columns} columns: ` +
          `${section.width} pixels wide, ${section.shades} of ${section.lit} lit pixels in-between shades, ` +
          `${section.medianShades} in the median column`);
-    check(`${name}: the spoke is as wide as a pixel of the game (${section.width} pixels, ` +
-          `${Math.floor(section.scale)} to ${Math.ceil(section.scale)} wanted)`,
-          section.columns >= 5 && section.width >= Math.floor(section.scale) && section.width <= Math.ceil(section.scale));
-    check(`${name}: the spoke is sharp (${section.medianShades} in-between shades in the median column, none wanted)`,
-          section.columns >= 5 && section.medianShades === 0);
+    if (wanted.capped) {
+        // Past the cap the browser stretches the buffer, as designed.
+        info(`${name}: the buffer is at the cap, ${kMostBuffer.width} x ${kMostBuffer.height}: the browser stretches ` +
+             'it to the screen, so its lines are not measured');
+    } else {
+        check(`${name}: the spoke is as wide as a pixel of the game (${section.width} pixels, ` +
+              `${Math.floor(section.scale)} to ${Math.ceil(section.scale)} wanted)`,
+              section.columns >= 5 && section.width >= Math.floor(section.scale) && section.width <= Math.ceil(section.scale));
+        check(`${name}: the spoke is sharp (${section.medianShades} in-between shades in the median column, none wanted)`,
+              section.columns >= 5 && section.medianShades === 0);
+    }
 
     const errors = await uncaughtErrors(game, record);
     check(`${name}: no uncaught error (${errors.join(' | ') || 'none'})`, errors.length === 0);

@@ -5,11 +5,14 @@
 // The game's own picture: every position the game knows is in these pixels.
 export const kPicture = Object.freeze({ width: 800, height: 600 });
 
-// The largest drawing buffer, as a multiple of the picture: 2880 x 2160, a
-// 4:3 canvas filling a 4K screen. Past it the GPU's work per frame (every
-// pixel veiled, the trails copied) grows and the eye gains little; the
-// browser stretches the rest.
-export const kMostScale = 3.6;
+// The largest drawing buffer, as a multiple of the picture: 1600 x 1200.
+// Every frame veils and copies every pixel of it, and a browser without a
+// GPU does that on the processor: Chromium's software renderer, measured on
+// two cores, keeps the game's 20 frames a second up to 1600 x 1200, falls
+// to 15 at 1700 x 1275 and to 7 at 2832 x 2124 (a 4K screen's canvas). A
+// phone at a ratio of 3 (1416 x 1062) and a 1920 x 1080 monitor (1392 x
+// 1044) fit; a larger screen gets 1600 x 1200, which the browser stretches.
+export const kMostScale = 2;
 
 // The largest 4:3 box of whole pixels inside `width` x `height`.
 export function fitGameBox(width, height) {

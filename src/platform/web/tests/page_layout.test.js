@@ -33,9 +33,10 @@ describe("the canvas's drawing buffer", () => {
         { what: "a phone in landscape at 3", device: [1416, 1062], buffer: [1416, 1062] },
         { what: "full screen, 1920 x 1080", device: [1396, 1047], buffer: [1396, 1047] },
         { what: "a fractional density, rounded", device: [1256.6, 942.4], buffer: [1257, 942] },
-        { what: "wider than 4:3 by a rounding", device: [1601, 1200], buffer: [1601, 1200] },
-        { what: "a 4K screen: the cap", device: [2880, 2160], buffer: [2880, 2160] },
-        { what: "an 8K screen: the cap", device: [5760, 4320], buffer: [2880, 2160] },
+        { what: "wider than 4:3 by a rounding", device: [1201, 900], buffer: [1201, 900] },
+        { what: "just the cap", device: [1600, 1200], buffer: [1600, 1200] },
+        { what: "a laptop at 2: the cap", device: [2048, 1536], buffer: [1600, 1200] },
+        { what: "a 4K screen: the cap", device: [2880, 2160], buffer: [1600, 1200] },
         { what: "no size yet", device: [0, 0], buffer: [800, 600] },
         { what: "nonsense", device: [NaN, 600], buffer: [800, 600] },
     ];
@@ -46,7 +47,7 @@ describe("the canvas's drawing buffer", () => {
         });
     }
 
-    it("the cap is a 4:3 canvas filling a 4K screen", () => {
-        assert.deepEqual([800 * kMostScale, 600 * kMostScale], [2880, 2160]);
+    it("the cap is twice the picture, which a software renderer draws at the game's pace", () => {
+        assert.deepEqual([800 * kMostScale, 600 * kMostScale], [1600, 1200]);
     });
 });
