@@ -82,6 +82,7 @@ set(ZELMUR_WEB_FILES
     ${ZELMUR_WEB_SOURCE}/game_sounds.js
     ${ZELMUR_WEB_SOURCE}/page_input.js
     ${ZELMUR_WEB_SOURCE}/page_layout.js
+    ${ZELMUR_WEB_SOURCE}/page_resolution.js
     ${ZELMUR_WEB_SOURCE}/page_fullscreen.js
     ${ZELMUR_WEB_SOURCE}/page_controls.js
     ${ZELMUR_WEB_SOURCE}/page_offline.js

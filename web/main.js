@@ -7,6 +7,7 @@ import { speakToInput, touchOnly } from "./page_controls.js";
 import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
 import { keepCanvasFitted } from "./page_layout.js";
+import { keepBufferAtScreenPixels } from "./page_resolution.js";
 import { followVisibility } from "./page_lifecycle.js";
 import { keepForOffline } from "./page_offline.js";
 import { ScreenWakeLock } from "./page_wake_lock.js";
@@ -77,7 +78,8 @@ function engineOf(module) {
 async function start() {
     speakToInput(window, document.getElementById("help"), soundNote);
     let game = null;
-    keepCanvasFitted(window, canvas, document.getElementById("controls"), () => game?.resizePicture());
+    keepCanvasFitted(window, canvas, document.getElementById("controls"));
+    keepBufferAtScreenPixels(window, canvas, () => game?.resizePicture());
     const missing = missingFeature();
     if (missing) {
         page.showUnsupported(missing);

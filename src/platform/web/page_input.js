@@ -1,7 +1,7 @@
 // The browser's keyboard, wheel and pointer events, turned into the game's input.
 
 import { Key } from "./browser_game.js";
-import { kPicture } from "./page_layout.js";
+import { kPicture } from "./page_resolution.js";
 
 const KEYS_BY_NAME = new Map([
     ["ArrowLeft", Key.Left],
