@@ -15,6 +15,7 @@ import { ScreenWakeLock } from "./page_wake_lock.js";
 const canvas = document.getElementById("game");
 const message = document.getElementById("message");
 const soundNote = document.getElementById("sound-note");
+let refit = () => {};
 
 const page = {
     show(state, text) {
@@ -38,9 +39,12 @@ const page = {
             this.showRunning();
         }
     },
-    // While the music should play and the browser will not let it yet.
+    // While the music should play and the browser will not let it yet. The
+    // line under the canvas may take another line then: the canvas makes room.
     showSoundNote(waiting) {
+        if (soundNote.hidden === !waiting) return;
         soundNote.hidden = !waiting;
+        refit();
     },
 };
 
@@ -76,9 +80,9 @@ function engineOf(module) {
 }
 
 async function start() {
-    speakToInput(window, document.getElementById("help"), soundNote);
+    speakToInput(window, document.getElementById("help"), soundNote, () => refit());
     let game = null;
-    keepCanvasFitted(window, canvas, document.getElementById("controls"));
+    refit = keepCanvasFitted(window, canvas, document.getElementById("controls"));
     keepBufferAtScreenPixels(window, canvas, () => game?.resizePicture());
     const missing = missingFeature();
     if (missing) {
@@ -109,6 +113,10 @@ async function start() {
     recoverLostContext(canvas, game, page);
     listenForInput(window, canvas, game);
     offerFullscreen(document, document.getElementById("fullscreen"), () => touchOnly(window.matchMedia));
+    // The button shown, and its label changed in and out of full screen,
+    // change the line under the canvas.
+    refit();
+    document.addEventListener("fullscreenchange", () => refit());
     keepForOffline(navigator, () => game.untouched(), () => location.reload());
 }
 

@@ -68,6 +68,20 @@ async function pageFacts(page) {
     });
 }
 
+// The page's facts once its drawing buffer has caught up with the canvas's
+// size (a resize reaches the buffer at the browser's next rendering step,
+// later on a loaded machine), or after two seconds as they are.
+async function settledFacts(page) {
+    let facts;
+    for (let i = 0; i < 10; ++i) {
+        if (i > 0) await sleep(200);
+        facts = await pageFacts(page);
+        const wanted = expectedBuffer(facts.box, facts.ratio);
+        if (Math.abs(facts.buffer.width - wanted.width) <= 1 && Math.abs(facts.buffer.height - wanted.height) <= 1) break;
+    }
+    return facts;
+}
+
 // The buffer the page should make for a canvas of `box` CSS pixels at `ratio`.
 function expectedBuffer(box, ratio) {
     const width = box.width * ratio;
@@ -152,8 +166,7 @@ async function dragTakesTheLane(page, screen, touch) {
 
 async function onScreen(browser, url, { name, viewport }) {
     const { page: game, record } = await openGame(browser, url, { viewport });
-    await sleep(500);
-    const facts = await pageFacts(game);
+    const facts = await settledFacts(game);
     const wanted = expectedBuffer(facts.box, facts.ratio);
     info(`${name}: ${viewport.width} x ${viewport.height} at ${facts.ratio}: the canvas shows ${facts.box.width} x ` +
          `${facts.box.height}, its drawing buffer ${facts.buffer.width} x ${facts.buffer.height}`);
@@ -214,10 +227,9 @@ function litShare({ width, height, data }) {
 // paused picture is drawn again at once at the new size (a new buffer is blank).
 async function phoneTurns(page) {
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, ...kPhone });
-    await sleep(300);
+    const facts = await settledFacts(page);
     const lit = litShare(await canvasPicture(page));
     check(`turned to landscape while paused: the picture is there (${(lit * 100).toFixed(2)}% of it lit)`, lit > 0.01);
-    const facts = await pageFacts(page);
     const wanted = expectedBuffer(facts.box, facts.ratio);
     check(`turned to landscape: the drawing buffer follows, ${Math.round(wanted.width)} x ${Math.round(wanted.height)} ` +
           `(it is ${facts.buffer.width} x ${facts.buffer.height})`,

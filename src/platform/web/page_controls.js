@@ -19,8 +19,9 @@ export function controlsText(touch) {
     return touch ? { help: kTouchHelp, soundNote: kTouchSoundNote } : { help: kKeysHelp, soundNote: kKeysSoundNote };
 }
 
-// Writes the words now, and again when a mouse comes or goes.
-export function speakToInput(win, help, soundNote) {
+// Writes the words now, and again when a mouse comes or goes, then calls
+// `changed` (the line may have grown or shrunk).
+export function speakToInput(win, help, soundNote, changed = () => {}) {
     const match = (query) => win.matchMedia?.(query);
     const write = () => {
         const text = controlsText(touchOnly(match));
@@ -28,7 +29,10 @@ export function speakToInput(win, help, soundNote) {
         soundNote.textContent = text.soundNote;
     };
     for (const query of ["(pointer: coarse)", "(any-pointer: fine)"]) {
-        match(query)?.addEventListener?.("change", write);
+        match(query)?.addEventListener?.("change", () => {
+            write();
+            changed();
+        });
     }
     write();
 }

@@ -34,8 +34,11 @@ function snapToScreenPixels(win, canvas) {
 }
 
 // Fits the canvas into the window together with the line of controls below
-// it, now and whenever the window changes size, the line of controls wraps
-// or grows, or the window moves to a screen of another density.
+// it, now and whenever the window changes size or moves to a screen of
+// another density. Returns the fitting itself, for whoever changes the line
+// of controls (the sound note shown or hidden): done there and then rather
+// than by a ResizeObserver on the line, whose change of the canvas within
+// an observer's round some browsers report as an error.
 export function keepCanvasFitted(win, canvas, controls) {
     const fit = () => {
         const room = roomFor(win, controls);
@@ -45,9 +48,7 @@ export function keepCanvasFitted(win, canvas, controls) {
         snapToScreenPixels(win, canvas);
     };
     win.addEventListener("resize", fit);
-    // The line of controls wraps on a narrow screen and grows when the sound
-    // note shows: the canvas makes room for it.
-    if (typeof win.ResizeObserver === "function") new win.ResizeObserver(fit).observe(controls);
     watchDensity(win, fit);
     fit();
+    return fit;
 }
