@@ -23,17 +23,31 @@ const kGoalRatio = 1.5;
 // The page loads, its service worker keeps the release, the sounds arrive.
 const kSettleMs = 5000;
 
-// CPU share of one core, in percent, of a new browser showing `url`, after
-// `prepare(page)`; a page that is not the game's is measured as it is.
-async function cpuShare(url, seconds, { game = true, prepare = async () => {}, viewport } = {}) {
+// Runs `measure(page, chromium)` in a new browser with one page showing
+// `url` on `viewport` (puppeteer's, if given), with the tests' probes if
+// asked, once the game runs (`game`) and `prepare(page)` is done.
+async function onNewPage(url, { game = true, viewport, probes = false, prepare = async () => {}, settleMs = 0 },
+                         measure) {
     const chromium = await launchBrowser('chromium');
     try {
         const page = await chromium.browser.newPage();
         if (viewport) await page.setViewport(viewport);
+        if (probes) await page.evaluateOnNewDocument(pageProbes);
         await page.goto(url);
         if (game) await waitForState(page, 'running');
         await prepare(page);
-        await sleep(kSettleMs);
+        await sleep(settleMs);
+        return await measure(page, chromium);
+    } finally {
+        await chromium.close();
+    }
+}
+
+// CPU share of one core, in percent, of a new browser showing `url`, after
+// `prepare(page)`; a page that is not the game's is measured as it is.
+async function cpuShare(url, seconds, options = {}) {
+    const game = options.game ?? true;
+    return onNewPage(url, { ...options, settleMs: kSettleMs }, async (page, chromium) => {
         const root = chromium.browser.process().pid;
         const before = cpuTicksOfTree(root);
         const from = performance.now();
@@ -44,51 +58,30 @@ async function cpuShare(url, seconds, { game = true, prepare = async () => {}, v
             throw new Error(`${url} stopped running while measured`);
         }
         return (100 * used) / span;
-    } finally {
-        await chromium.close();
-    }
+    });
 }
 
 // The game's canvas on `viewport`: its drawing buffer and its size on the
 // page, "WxH" each.
-async function canvasSizes(url, viewport) {
-    const chromium = await launchBrowser('chromium');
-    try {
-        const page = await chromium.browser.newPage();
-        await page.setViewport(viewport);
-        await page.goto(url);
-        await waitForState(page, 'running');
-        await sleep(500);
-        return await page.evaluate(() => {
-            const canvas = document.getElementById('game');
-            const box = canvas.getBoundingClientRect();
-            return { buffer: `${canvas.width}x${canvas.height}`, shown: `${Math.round(box.width)}x${Math.round(box.height)}` };
-        });
-    } finally {
-        await chromium.close();
-    }
+function canvasSizes(url, viewport) {
+    return onNewPage(url, { viewport, settleMs: 500 }, (page) => page.evaluate(() => {
+        const canvas = document.getElementById('game');
+        const box = canvas.getBoundingClientRect();
+        return { buffer: `${canvas.width}x${canvas.height}`, shown: `${Math.round(box.width)}x${Math.round(box.height)}` };
+    }));
 }
 
 // The game's frames a second on `viewport`, counted as its timer's callbacks
 // (the test's probes, lib/page_probes.mjs): 20 less what each frame's work
 // takes, since the next frame waits 50 ms after it.
-async function framesPerSecond(url, viewport, seconds) {
-    const chromium = await launchBrowser('chromium');
-    try {
-        const page = await chromium.browser.newPage();
-        await page.setViewport(viewport);
-        await page.evaluateOnNewDocument(pageProbes);
-        await page.goto(url);
-        await waitForState(page, 'running');
-        await sleep(kSettleMs);
+function framesPerSecond(url, viewport, seconds) {
+    return onNewPage(url, { viewport, probes: true, settleMs: kSettleMs }, async (page) => {
         const before = (await probeCounts(page)).callbacks.timeout;
         const from = performance.now();
         await sleep(seconds * 1000);
         const frames = (await probeCounts(page)).callbacks.timeout - before;
         return frames / ((performance.now() - from) / 1000);
-    } finally {
-        await chromium.close();
-    }
+    });
 }
 
 const kScreens = [

@@ -13,7 +13,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { promisify } from 'node:util';
 import { launchBrowser } from './lib/browsers.mjs';
-import { canvasPicture, pictureDifference, unmatchedPixels } from './lib/canvas_picture.mjs';
+import { canvasPicture, litShare, pictureDifference, unmatchedPixels } from './lib/canvas_picture.mjs';
 import { startDisplay } from './lib/display.mjs';
 import { waitFor, scratch } from './lib/helpers.mjs';
 import { decodePng, encodePng } from './lib/png.mjs';
@@ -36,16 +36,6 @@ async function record(recorder, display, { name, frames }) {
     await run(recorder, [name, String(frames), lists, picture], { env: { ...process.env, DISPLAY: display },
                                                                    timeout: 60000 });
     return { lists: readFileSync(lists), desktop: decodePng(readFileSync(picture)) };
-}
-
-// The share of pixels that are not black: a picture with nothing on it
-// agrees with any other empty one.
-function litShare({ width, height, data }) {
-    let lit = 0;
-    for (let p = 0; p < width * height; ++p) {
-        if (Math.max(data[p * 4], data[p * 4 + 1], data[p * 4 + 2]) > 8) lit += 1;
-    }
-    return lit / (width * height);
 }
 
 // The picture of a drawing buffer `scale` times the game's, brought down to

@@ -11,7 +11,7 @@
 // past the buffer's cap, whose lines the browser stretches), Firefox
 // runs on a screen of two pixels to the page's one (layout.css.devPixelsPerPx),
 // WebKit at its window's own ratio, in its window and a larger one.
-import { canvasBox, canvasPicture, gamePoint, highlightLane, kGameHeight, kGameWidth, spokePoint } from './lib/canvas_picture.mjs';
+import { canvasBox, canvasPicture, gamePoint, highlightLane, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
 import { afterInput, openGame, uncaughtErrors } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
@@ -68,6 +68,14 @@ async function pageFacts(page) {
     });
 }
 
+// Whether the page's drawing buffer is, within a pixel, the one it should
+// make for its canvas: {matches, wanted}.
+function bufferAgrees(facts) {
+    const wanted = expectedBuffer(facts.box, facts.ratio);
+    const matches = Math.abs(facts.buffer.width - wanted.width) <= 1 && Math.abs(facts.buffer.height - wanted.height) <= 1;
+    return { matches, wanted };
+}
+
 // The page's facts once its drawing buffer has caught up with the canvas's
 // size (a resize reaches the buffer at the browser's next rendering step,
 // later on a loaded machine), or after two seconds as they are.
@@ -76,8 +84,7 @@ async function settledFacts(page) {
     for (let i = 0; i < 10; ++i) {
         if (i > 0) await sleep(200);
         facts = await pageFacts(page);
-        const wanted = expectedBuffer(facts.box, facts.ratio);
-        if (Math.abs(facts.buffer.width - wanted.width) <= 1 && Math.abs(facts.buffer.height - wanted.height) <= 1) break;
+        if (bufferAgrees(facts).matches) break;
     }
     return facts;
 }
@@ -167,12 +174,11 @@ async function dragTakesTheLane(page, screen, touch) {
 async function onScreen(browser, url, { name, viewport }) {
     const { page: game, record } = await openGame(browser, url, { viewport });
     const facts = await settledFacts(game);
-    const wanted = expectedBuffer(facts.box, facts.ratio);
+    const { matches, wanted } = bufferAgrees(facts);
     info(`${name}: ${viewport.width} x ${viewport.height} at ${facts.ratio}: the canvas shows ${facts.box.width} x ` +
          `${facts.box.height}, its drawing buffer ${facts.buffer.width} x ${facts.buffer.height}`);
     check(`${name}: the drawing buffer is the canvas on screen in the screen's pixels, ${Math.round(wanted.width)} x ` +
-          `${Math.round(wanted.height)} within a pixel (it is ${facts.buffer.width} x ${facts.buffer.height})`,
-          Math.abs(facts.buffer.width - wanted.width) <= 1 && Math.abs(facts.buffer.height - wanted.height) <= 1);
+          `${Math.round(wanted.height)} within a pixel (it is ${facts.buffer.width} x ${facts.buffer.height})`, matches);
 
     const touchOnly = viewport.hasTouch === true;
     if (touchOnly) {
@@ -216,13 +222,6 @@ async function onScreen(browser, url, { name, viewport }) {
     return game;
 }
 
-// The share of a picture's pixels that are lit.
-function litShare({ width, height, data }) {
-    let lit = 0;
-    for (let p = 0; p < width * height; ++p) if (Math.max(data[p * 4], data[p * 4 + 1], data[p * 4 + 2]) > 8) lit += 1;
-    return lit / (width * height);
-}
-
 // The phone turns while the game is paused: the buffer follows, and the
 // paused picture is drawn again at once at the new size (a new buffer is blank).
 async function phoneTurns(page) {
@@ -230,10 +229,9 @@ async function phoneTurns(page) {
     const facts = await settledFacts(page);
     const lit = litShare(await canvasPicture(page));
     check(`turned to landscape while paused: the picture is there (${(lit * 100).toFixed(2)}% of it lit)`, lit > 0.01);
-    const wanted = expectedBuffer(facts.box, facts.ratio);
+    const { matches, wanted } = bufferAgrees(facts);
     check(`turned to landscape: the drawing buffer follows, ${Math.round(wanted.width)} x ${Math.round(wanted.height)} ` +
-          `(it is ${facts.buffer.width} x ${facts.buffer.height})`,
-          Math.abs(facts.buffer.width - wanted.width) <= 1 && Math.abs(facts.buffer.height - wanted.height) <= 1);
+          `(it is ${facts.buffer.width} x ${facts.buffer.height})`, matches);
 }
 
 // A screen of 320 x 568, the smallest phone still in use: nothing is cut off.

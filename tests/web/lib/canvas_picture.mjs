@@ -94,6 +94,16 @@ export async function titleBrightness(page, tries = 5) {
     return most;
 }
 
+// litShare(picture): the share of pixels that are not black (a channel
+// above 8 of 255). A picture with nothing on it agrees with any other empty one.
+export function litShare({ width, height, data }) {
+    let lit = 0;
+    for (let p = 0; p < width * height; ++p) {
+        if (Math.max(data[p * 4], data[p * 4 + 1], data[p * 4 + 2]) > 8) lit += 1;
+    }
+    return lit / (width * height);
+}
+
 // pictureDifference(a, b): pixels whose largest channel difference is above
 // `fuzz` (0..255), and the largest difference of any channel.
 export function pictureDifference(a, b, fuzz = 0) {
