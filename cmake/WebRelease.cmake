@@ -21,6 +21,22 @@ if(NOT IS_DIRECTORY ${WWW})
   message(FATAL_ERROR "there is no built web folder at ${WWW}")
 endif()
 
+# The page names every script module and the WebAssembly up front, so that
+# the browser fetches them all at once rather than a step of the import
+# graph at a time: a cold load on a slow machine or a far network is spared
+# two or three round trips before the first frame.
+file(GLOB modules LIST_DIRECTORIES false RELATIVE ${WWW} ${WWW}/*.js)
+list(REMOVE_ITEM modules sw.js main.js)
+list(SORT modules)
+set(ZELMUR_PRELOADS "")
+foreach(module IN LISTS modules)
+  string(APPEND ZELMUR_PRELOADS "<link rel=\"modulepreload\" href=\"${module}\">\n")
+endforeach()
+if(EXISTS ${WWW}/zelmur.wasm)
+  string(APPEND ZELMUR_PRELOADS
+         "<link rel=\"preload\" href=\"zelmur.wasm\" as=\"fetch\" type=\"application/wasm\" crossorigin>\n")
+endif()
+
 set(ZELMUR_VERSION ${VERSION})
 configure_file(${PAGE} ${WWW}/index.html @ONLY)
 

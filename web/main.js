@@ -80,6 +80,10 @@ function engineOf(module) {
 }
 
 async function start() {
+    // Asked for at once, so that the game's script and WebAssembly load
+    // while the page sets itself up and checks the browser.
+    const loadingGame = import("./zelmur.js");
+    loadingGame.catch(() => {});
     speakToInput(window, document.getElementById("help"), soundNote, () => refit());
     let game = null;
     refit = keepCanvasFitted(window, canvas, document.getElementById("controls"));
@@ -93,7 +97,7 @@ async function start() {
     sounds.load();
     let module;
     try {
-        const { default: createZelmur } = await import("./zelmur.js");
+        const { default: createZelmur } = await loadingGame;
         module = await createZelmur({ sounds });
     } catch (error) {
         console.error("The game's WebAssembly did not start:", error);

@@ -6,6 +6,10 @@
 //  - warm: reloads in one context, served by the release's service worker.
 // One load in a context of its own comes first, untimed: it starts the
 // browser's renderer and GPU processes, which a player's browser has running.
+// A floor page, served beside the game, is loaded cold the same way: one
+// script module that clears a WebGL canvas and sets the same mark. What this
+// browser on this machine takes for any such page is the floor; the game's
+// own part is the rest.
 //   node first_frame.mjs --www FOLDER [--loads N]
 import { launchBrowser } from '../../tests/web/lib/browsers.mjs';
 import { waitForState } from '../../tests/web/lib/game_page.mjs';
@@ -20,6 +24,17 @@ async function firstFrameMs(page) {
     return waitFor('the first frame\'s mark', () => page.evaluate(
         () => performance.getEntriesByName('zelmur-first-frame')[0]?.startTime), 10000, 20);
 }
+
+const kFloorPage = `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>floor</title>
+<script type="module" src="floor-first-frame.js"></script></head>
+<body data-state="loading"><canvas width="800" height="600"></canvas></body></html>`;
+
+const kFloorScript = `const gl = document.querySelector("canvas").getContext("webgl");
+gl.clearColor(0, 0, 0, 1);
+gl.clear(gl.COLOR_BUFFER_BIT);
+document.body.dataset.state = "running";
+performance.mark("zelmur-first-frame");`;
 
 async function coldLoad(browser, url) {
     const context = await browser.createBrowserContext();
@@ -41,13 +56,20 @@ await runMeasurement({
     loads: { type: 'string', default: '9' },
 }, async (values) => {
     const loads = count(values.loads, 'loads');
-    const server = await serveFolder(values.www);
+    const server = await serveFolder(values.www, { extra: {
+        'floor-first-frame.html': Buffer.from(kFloorPage),
+        'floor-first-frame.js': Buffer.from(kFloorScript),
+    } });
     const chromium = await launchBrowser('chromium');
     try {
         const { browser } = chromium;
         await coldLoad(browser, server.url);
         const cold = [];
-        for (let i = 0; i < loads; i += 1) cold.push(await coldLoad(browser, server.url));
+        const floor = [];
+        for (let i = 0; i < loads; i += 1) {
+            cold.push(await coldLoad(browser, server.url));
+            floor.push(await coldLoad(browser, `${server.url}floor-first-frame.html`));
+        }
 
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
@@ -69,6 +91,9 @@ await runMeasurement({
         figure(`first frame, cold load: ${coldMedian.toFixed(0)} ms after navigation (goal <= ${kGoalMs} ms)`,
             coldMedian <= kGoalMs);
         note(`median of ${loads} loads, each in a new context: ${spread(cold)} ms`);
+        const floorMedian = median(floor);
+        note(`the floor page (one module clearing a WebGL canvas), cold: ${floorMedian.toFixed(0)} ms, `
+            + `median of ${loads}: ${spread(floor)} ms; the game's own part: ${(coldMedian - floorMedian).toFixed(0)} ms`);
         note(`warm (reloaded${controlled ? ', served by the service worker' : ''}): ${median(warm).toFixed(0)} ms, `
             + `median of ${loads}: ${spread(warm)} ms`);
     } finally {
