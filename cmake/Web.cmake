@@ -45,6 +45,7 @@ add_executable(zelmur_web
                ${ZELMUR_WEB_SOURCE}/page_exports.cpp
                ${ZELMUR_WEB_SOURCE}/web_session.cpp
                ${ZELMUR_WEB_SOURCE}/page_sounds.cpp
+               ${ZELMUR_WEB_SOURCE}/page_score.cpp
                ${ZELMUR_WEB_SOURCE}/page_session.cpp)
 target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
 zelmur_web_inline_as_clang(zelmur_webgl zelmur_web)
@@ -56,7 +57,8 @@ set(ZELMUR_WEB_EXPORTS
     _zelmur_launch _zelmur_press_key _zelmur_turn_wheel
     _zelmur_press_pointer _zelmur_move_pointer _zelmur_release_pointer
     _zelmur_state _zelmur_set_visible _zelmur_lose_context _zelmur_restore_context
-    _zelmur_resize_picture)
+    _zelmur_resize_picture _zelmur_pad_axis _zelmur_pad_button _zelmur_lose_pad
+    _zelmur_set_muted)
 list(JOIN ZELMUR_WEB_EXPORTS "," ZELMUR_WEB_EXPORT_LIST)
 target_link_options(zelmur_web PRIVATE
     # A module the page imports and starts itself, with no main of its own.
@@ -89,6 +91,9 @@ set(ZELMUR_WEB_FILES
     ${ZELMUR_WEB_SOURCE}/page_lifecycle.js
     ${ZELMUR_WEB_SOURCE}/page_context.js
     ${ZELMUR_WEB_SOURCE}/page_wake_lock.js
+    ${ZELMUR_WEB_SOURCE}/page_storage.js
+    ${ZELMUR_WEB_SOURCE}/page_best_score.js
+    ${ZELMUR_WEB_SOURCE}/page_gamepads.js
     ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/zelmur.svg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/shot.ogg

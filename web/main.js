@@ -3,18 +3,26 @@
 import { BrowserGame } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
 import { recoverLostContext } from "./page_context.js";
-import { speakToInput, touchOnly } from "./page_controls.js";
+import { BestScore } from "./page_best_score.js";
+import { ownButton, soundButtonLabel, speakToInput, touchOnly } from "./page_controls.js";
 import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
 import { keepCanvasFitted } from "./page_layout.js";
 import { keepBufferAtScreenPixels } from "./page_resolution.js";
+import { followGamepads } from "./page_gamepads.js";
 import { followVisibility } from "./page_lifecycle.js";
 import { keepForOffline } from "./page_offline.js";
+import { readItem, siteStorage, writeItem } from "./page_storage.js";
 import { ScreenWakeLock } from "./page_wake_lock.js";
 
 const canvas = document.getElementById("game");
 const message = document.getElementById("message");
 const soundNote = document.getElementById("sound-note");
+const soundButton = document.getElementById("sound");
+const bestLine = document.getElementById("best");
+const storage = siteStorage(window);
+// The player's choice of sound, kept across visits.
+const kSoundKey = "zelmur-sound";
 let refit = () => {};
 
 const page = {
@@ -44,6 +52,17 @@ const page = {
     showSoundNote(waiting) {
         if (soundNote.hidden === !waiting) return;
         soundNote.hidden = !waiting;
+        refit();
+    },
+    showMuted(muted) {
+        soundButton.textContent = soundButtonLabel(muted);
+        writeItem(storage, kSoundKey, muted ? "off" : "on");
+    },
+    showBest(best) {
+        const hidden = best === null;
+        bestLine.textContent = hidden ? "" : `best ${best} · `;
+        if (bestLine.hidden === hidden) return;
+        bestLine.hidden = hidden;
         refit();
     },
 };
@@ -76,6 +95,10 @@ function engineOf(module) {
         loseContext: () => module._zelmur_lose_context(),
         restoreContext: () => module._zelmur_restore_context() !== 0,
         resizePicture: () => module._zelmur_resize_picture(),
+        padAxis: (pad, axis, position) => module._zelmur_pad_axis(pad, axis, position),
+        padButton: (pad, button, down) => module._zelmur_pad_button(pad, button, down ? 1 : 0),
+        losePad: (pad) => module._zelmur_lose_pad(pad),
+        setMuted: (muted) => module._zelmur_set_muted(muted ? 1 : 0),
     };
 }
 
@@ -84,7 +107,7 @@ async function start() {
     // while the page sets itself up and checks the browser.
     const loadingGame = import("./zelmur.js");
     loadingGame.catch(() => {});
-    speakToInput(window, document.getElementById("help"), soundNote, () => refit());
+    const showPads = speakToInput(window, document.getElementById("help"), soundNote, () => refit());
     let game = null;
     refit = keepCanvasFitted(window, canvas, document.getElementById("controls"));
     keepBufferAtScreenPixels(window, canvas, () => game?.resizePicture());
@@ -95,10 +118,13 @@ async function start() {
     }
     const sounds = new GameSounds({ onStateChange: () => game?.follow() });
     sounds.load();
+    const best = new BestScore({ storage, show: (score) => page.showBest(score) });
+    // Stored before the tab closes, however soon after the last new best.
+    window.addEventListener("pagehide", () => best.flush());
     let module;
     try {
         const { default: createZelmur } = await loadingGame;
-        module = await createZelmur({ sounds });
+        module = await createZelmur({ sounds, best });
     } catch (error) {
         console.error("The game's WebAssembly did not start:", error);
         page.show("unsupported", "This browser could not start the game's WebAssembly.");
@@ -109,7 +135,9 @@ async function start() {
         sounds,
         page,
         wakeLock: new ScreenWakeLock(navigator, document),
+        muted: readItem(storage, kSoundKey) === "off",
     });
+    page.showMuted(game.muted);
     if (!game.launch()) return;
     // The first frame is drawn: a standard user-timing mark, for measuring the load.
     performance.mark("zelmur-first-frame");
@@ -117,6 +145,9 @@ async function start() {
     recoverLostContext(canvas, game, page);
     listenForInput(window, canvas, game);
     offerFullscreen(document, document.getElementById("fullscreen"), () => touchOnly(window.matchMedia));
+    ownButton(soundButton, () => game.toggleSound());
+    soundButton.hidden = false;
+    followGamepads(window, navigator, game, showPads);
     // The button shown, and its label changed in and out of full screen,
     // change the line under the canvas.
     refit();

@@ -35,6 +35,9 @@ public:
     // The player looked away (another window, a hidden tab): play pauses,
     // and only the player resumes it.
     void lookAway();
+    // M: all sound off, or on again. It is the player's choice, not the
+    // game's: a new game keeps it.
+    void pressMute();
 
     // One frame of rules; returns the sounds to play and whether the game ended.
     FrameEvents update();
@@ -104,10 +107,14 @@ public:
     // While paused nothing moves: no rules, no cues, no animation, and the
     // steering input is ignored. Space, a press or P resume.
     bool paused{};
+    // While muted a frame asks for no sound; the music waits where it is.
+    // Survives `reset`.
+    bool muted{};
 
 private:
     void startPlay();
     void startOrResume();
+    FrameEvents runRules();
     // Steps of `update`; each returns false when the frame's update ends there.
     bool moveShots(FrameEvents& events);
     void moveCannon();

@@ -29,6 +29,8 @@ void Game::lookAway() {
     if (started) paused = true;
 }
 
+void Game::pressMute() { muted = !muted; }
+
 void Game::pressSpace() { startOrResume(); }
 
 void Game::pressLeft() {

@@ -27,6 +27,13 @@ float randomPitch(int centre) {
 }  // namespace
 
 FrameEvents Game::update() {
+    FrameEvents events = runRules();
+    // A muted game plays by the same rules and draws the same random numbers.
+    if (muted) events.cues.clear();
+    return events;
+}
+
+FrameEvents Game::runRules() {
     FrameEvents events;
     if (paused) return events;
 

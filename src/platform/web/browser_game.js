@@ -1,8 +1,9 @@
 // One game in the page at a time: launched at load, ended by Escape, and
 // launched again by Space or a click, as a fresh start of the desktop game.
 
-// The keys the game listens to, by the numbers of PageKey in web_session.h.
-export const Key = Object.freeze({ Left: 0, Right: 1, Space: 2, Escape: 3, Pause: 4 });
+// The keys the game listens to, by the numbers of PageKey in web_session.h;
+// M, the sound's key, is the page's own.
+export const Key = Object.freeze({ Left: 0, Right: 1, Space: 2, Escape: 3, Pause: 4, Mute: 5 });
 
 // Where the game stands, by the numbers of PlayState in web_session.h.
 export const State = Object.freeze({ Title: 0, Playing: 1, Paused: 2 });
@@ -12,10 +13,12 @@ const noWakeLock = { want() {} };
 export class BrowserGame {
     // `engine`: the game's WebAssembly (launch, pressKey, turnWheel,
     // pressPointer, movePointer, releasePointer, state, setVisible,
-    // loseContext, restoreContext, resizePicture); `sounds`: a GameSounds; `page`: what the
-    // page shows (showRunning, showEnded, showUnsupported, showSoundNote);
-    // `wakeLock`: keeps the screen on while wanted (a ScreenWakeLock).
-    constructor({ engine, sounds, page, wakeLock = noWakeLock }) {
+    // loseContext, restoreContext, resizePicture, padAxis, padButton, losePad,
+    // setMuted); `sounds`: a GameSounds; `page`: what the page shows
+    // (showRunning, showEnded, showUnsupported, showSoundNote, showMuted);
+    // `wakeLock`: keeps the screen on while wanted (a ScreenWakeLock);
+    // `muted`: the player's choice of sound from an earlier visit.
+    constructor({ engine, sounds, page, wakeLock = noWakeLock, muted = false }) {
         this.engine = engine;
         this.sounds = sounds;
         this.page = page;
@@ -23,6 +26,7 @@ export class BrowserGame {
         this.running = false;
         this.touched = false;
         this.visible = true;
+        this.muted = muted;
     }
 
     // Whether the player has not yet pressed, clicked or turned anything.
@@ -38,6 +42,7 @@ export class BrowserGame {
         }
         this.running = true;
         if (!this.visible) this.engine.setVisible(false);
+        this.engine.setMuted(this.muted);
         this.page.showRunning();
         this.follow();
         return true;
@@ -45,6 +50,10 @@ export class BrowserGame {
 
     pressKey(key) {
         this.touched = true;
+        if (key === Key.Mute) {
+            this.toggleSound();
+            return;
+        }
         if (!this.running) {
             if (key === Key.Space) this.launchAgain();
             return;
@@ -87,6 +96,39 @@ export class BrowserGame {
         this.sounds.unlock();
         this.engine.releasePointer();
         this.follow();
+    }
+
+    // M or the sound button: all sound off, or on again, in this game and
+    // the next. The music waits where it is meanwhile.
+    toggleSound() {
+        this.muted = !this.muted;
+        this.page.showMuted(this.muted);
+        if (!this.running) return;
+        this.engine.setMuted(this.muted);
+        this.sounds.unlock();
+        this.follow();
+    }
+
+    // A pad's axis (PadAxis, -100 left to 100 right) or button (PadButton),
+    // as page_gamepads.js reads them. After the end, a button launches the
+    // new game, as Space does.
+    moveAxis(pad, axis, position) {
+        if (this.running) this.engine.padAxis(pad, axis, position);
+    }
+
+    holdButton(pad, button, down) {
+        if (!this.running) {
+            if (down) this.launchAgain();
+            return;
+        }
+        this.touched = true;
+        this.engine.padButton(pad, button, down);
+        this.sounds.unlock();
+        this.follow();
+    }
+
+    losePad(pad) {
+        if (this.running) this.engine.losePad(pad);
     }
 
     // Any other gesture the browser lets sound start on.
@@ -152,11 +194,11 @@ export class BrowserGame {
     }
 
     // After anything that may have paused, resumed, hidden or shown the game:
-    // the sound goes on only where the game does, and the screen stays on
-    // only during play.
+    // the sound goes on only where the game does and the player wants it,
+    // and the screen stays on only during play.
     follow() {
         const state = this.engine.state();
-        this.sounds.hold(!this.visible || state === State.Paused);
+        this.sounds.hold(!this.visible || state === State.Paused || this.muted);
         this.wakeLock.want(this.visible && state === State.Playing);
         this.page.showSoundNote(this.sounds.waitsForGesture());
     }

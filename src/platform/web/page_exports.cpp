@@ -71,6 +71,26 @@ EMSCRIPTEN_KEEPALIVE int zelmur_restore_context() {
     return session && session->restoreContext() ? 1 : 0;
 }
 
+// A pad's axis: 0 the stick, 1 the d-pad, from -100 (left) to 100 (right).
+EMSCRIPTEN_KEEPALIVE void zelmur_pad_axis(int pad, int axis, float position) {
+    if (session) session->movePadAxis(static_cast<unsigned>(pad), axis == 0 ? PadAxis::Stick : PadAxis::Dpad, position);
+}
+
+// A pad's button: 0 A, 1 Start.
+EMSCRIPTEN_KEEPALIVE void zelmur_pad_button(int pad, int button, int down) {
+    if (session) {
+        session->holdPadButton(static_cast<unsigned>(pad), button == 0 ? PadButton::A : PadButton::Start, down != 0);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_lose_pad(int pad) {
+    if (session) session->losePad(static_cast<unsigned>(pad));
+}
+
+EMSCRIPTEN_KEEPALIVE void zelmur_set_muted(int muted) {
+    if (session) session->setMuted(muted != 0);
+}
+
 EMSCRIPTEN_KEEPALIVE void zelmur_resize_picture() {
     if (session) session->resizePicture();
 }

@@ -1,5 +1,7 @@
 // A button that shows the game on the whole screen, and back.
 
+import { ownButton } from "./page_controls.js";
+
 // `doc`: the page's document; `button`: the button, hidden where the browser
 // cannot go full screen (as on phones that only show videos so);
 // `landscape()`: whether to ask for a landscape screen in full screen (a
@@ -12,9 +14,7 @@ export function offerFullscreen(doc, button, landscape = () => false) {
     const label = () => {
         button.textContent = doc.fullscreenElement ? "Leave full screen" : "Full screen";
     };
-    // The press is the button's own: it neither starts play nor steers.
-    button.addEventListener("pointerdown", (event) => event.stopPropagation());
-    button.addEventListener("click", () => {
+    ownButton(button, () => {
         const change = doc.fullscreenElement
             ? doc.exitFullscreen()
             : Promise.resolve(doc.documentElement.requestFullscreen({ navigationUI: "hide" })).then(() => {
@@ -28,8 +28,6 @@ export function offerFullscreen(doc, button, landscape = () => false) {
               });
         // Refused (no gesture, or a policy): the page stays as it is.
         Promise.resolve(change).catch(() => {});
-        // Space is the game's key: it must not press the button again.
-        button.blur();
     });
     doc.addEventListener("fullscreenchange", label);
     label();

@@ -14,6 +14,8 @@ const KEYS_BY_NAME = new Map([
     ["Esc", Key.Escape],
     ["p", Key.Pause],
     ["P", Key.Pause],
+    ["m", Key.Mute],
+    ["M", Key.Mute],
 ]);
 const KEYS_BY_PLACE = new Map([
     ["ArrowLeft", Key.Left],
@@ -21,6 +23,7 @@ const KEYS_BY_PLACE = new Map([
     ["Space", Key.Space],
     ["Escape", Key.Escape],
     ["KeyP", Key.Pause],
+    ["KeyM", Key.Mute],
 ]);
 
 // The game's key for a keyboard event, by the key's name or else by its place

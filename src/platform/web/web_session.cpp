@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/web/page_score.h"
 #include "platform/web/page_sounds.h"
 #include "view/frame.h"
 
@@ -70,6 +71,18 @@ void WebSession::movePointer(int x, int y) { game_.movePointer(x, y, kWidth, kHe
 
 void WebSession::releasePointer() { game_.releaseMouseButton(); }
 
+void WebSession::movePadAxis(unsigned pad, PadAxis axis, float position) {
+    pads_.moveAxis(game_, pad, axis, position);
+}
+
+void WebSession::holdPadButton(unsigned pad, PadButton button, bool down) {
+    const bool wasPaused = game_.paused;
+    pads_.holdButton(game_, pad, button, down);
+    follow(wasPaused);
+}
+
+void WebSession::losePad(unsigned pad) { pads_.disconnect(pad); }
+
 void WebSession::setVisible(bool visible) {
     const bool wasPaused = game_.paused;
     visible_ = visible;
@@ -132,6 +145,9 @@ void WebSession::playFrame() {
     const FrameEvents events = game_.update();
     playInPage(events.cues);
     if (events.gameOver) restartMusicInPage();
+    // The page keeps the best score of play; the title's own round scores nothing.
+    if (game_.started && game_.score != offeredScore_) offerScoreToPage(game_.score);
+    offeredScore_ = game_.score;
     composeFrame(game_, kWidth, kHeight, frame_);
     canvas_.present(frame_);
     game_.finishFrame();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/game.h"
+#include "core/gamepads.h"
 #include "core/wheel_steps.h"
 #include "platform/web/webgl_canvas.h"
 #include "view/display_list.h"
@@ -45,6 +46,13 @@ class WebSession {
     void pressPointer(int x, int y);
     void movePointer(int x, int y);
     void releasePointer();
+    // A pad's stick or d-pad (-100 left to 100 right) and its buttons, as
+    // the page reads them once a frame; a pad that is gone.
+    void movePadAxis(unsigned pad, PadAxis axis, float position);
+    void holdPadButton(unsigned pad, PadButton button, bool down);
+    void losePad(unsigned pad);
+    // The player's choice of sound, which the page keeps across games and visits.
+    void setMuted(bool muted) { game_.muted = muted; }
 
     // The player cannot see the page (another tab, a minimised window, a
     // frozen page): play pauses, and the title's frames wait until the page
@@ -77,6 +85,8 @@ class WebSession {
     Game game_;
     WebGlCanvas canvas_;
     WheelSteps wheel_;
+    Gamepads pads_;
+    int offeredScore_ = 0;  // the score the page was last told of
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
     long timer_ = 0;
