@@ -101,6 +101,7 @@ export class BrowserGame {
     // M or the sound button: all sound off, or on again, in this game and
     // the next. The music waits where it is meanwhile.
     toggleSound() {
+        this.touched = true;
         this.muted = !this.muted;
         this.page.showMuted(this.muted);
         if (!this.running) return;

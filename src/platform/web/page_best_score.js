@@ -55,6 +55,9 @@ export class BestScore {
         if (this.timer !== null) this.clearTimer(this.timer);
         this.timer = null;
         this.writtenAt = this.now();
+        // Another tab of the game may have stored a higher one meanwhile.
+        const stored = scoreOf(readItem(this.storage, kBestScoreKey));
+        if (stored !== null && stored >= this.best) return;
         writeItem(this.storage, kBestScoreKey, String(this.best));
     }
 }

@@ -27,9 +27,15 @@ const KEYS_BY_PLACE = new Map([
 ]);
 
 // The game's key for a keyboard event, by the key's name or else by its place
-// on the keyboard; null for every other key.
+// on the keyboard; null for every other key. The place serves keyboards that
+// write other letters there (Cyrillic, Greek); a key that writes a Latin
+// letter or a sign is taken by its name alone, so that AZERTY's comma, where
+// QWERTY has its M, does not mute.
 export function gameKeyOf(event) {
-    return KEYS_BY_NAME.get(event.key) ?? KEYS_BY_PLACE.get(event.code) ?? null;
+    const byName = KEYS_BY_NAME.get(event.key);
+    if (byName !== undefined) return byName;
+    if (typeof event.key === "string" && /^[\x21-\x7e]$/.test(event.key)) return null;
+    return KEYS_BY_PLACE.get(event.code) ?? null;
 }
 
 // What a browser reports for one notch of a wheel: Chromium in pixels,

@@ -2,12 +2,13 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
 import { BrowserGame, Key, State } from "../browser_game.js";
+import { PadAxis, PadButton } from "../page_gamepads.js";
 
 // The game's WebAssembly, the sounds and the page, each recording its calls
 // in one shared list, in order. What the game keeps in step with its state
 // (the sound held, the screen kept on, the note about sound) is kept apart,
 // as the latest value of each.
-function gameWith({ webgl = true, restores = true } = {}) {
+function gameWith({ webgl = true, restores = true, muted = false } = {}) {
     const calls = [];
     const record = (name, result) => (...args) => {
         calls.push([name, ...args]);
@@ -31,6 +32,10 @@ function gameWith({ webgl = true, restores = true } = {}) {
         setVisible: record("setVisible"),
         loseContext: record("loseContext"),
         restoreContext: record("restoreContext", restores),
+        padAxis: record("padAxis"),
+        padButton: record("padButton"),
+        losePad: record("losePad"),
+        setMuted: record("setMuted"),
         state: () => now.state,
     };
     const sounds = {
@@ -44,9 +49,10 @@ function gameWith({ webgl = true, restores = true } = {}) {
         showEnded: record("showEnded"),
         showUnsupported: record("showUnsupported"),
         showSoundNote: keep("note"),
+        showMuted: record("showMuted"),
     };
     const wakeLock = { want: keep("screenOn") };
-    const game = new BrowserGame({ engine, sounds, page, wakeLock });
+    const game = new BrowserGame({ engine, sounds, page, wakeLock, muted });
     const since = (mark) => calls.slice(mark);
     return { game, calls, since, now, kept };
 }
@@ -55,7 +61,7 @@ describe("launching", () => {
     it("shows the game running", () => {
         const { game, calls } = gameWith();
         assert.equal(game.launch(), true);
-        assert.deepEqual(calls, [["launch"], ["showRunning"]]);
+        assert.deepEqual(calls, [["launch"], ["setMuted", false], ["showRunning"]]);
     });
 
     it("says that WebGL is missing where the canvas has none, and takes no input", () => {
@@ -132,7 +138,7 @@ describe("a new game after the end", () => {
             game.pressKey(Key.Escape);
             const mark = calls.length;
             start(game);
-            assert.deepEqual(since(mark), [["launch"], ["showRunning"], ["unlock"]]);
+            assert.deepEqual(since(mark), [["launch"], ["setMuted", false], ["showRunning"], ["unlock"]]);
             assert.equal(game.running, true);
         });
     }
@@ -159,11 +165,13 @@ describe("what follows the game's state", () => {
         { state: State.Playing, visible: false, held: true, screenOn: false },
         { state: State.Paused, visible: true, held: true, screenOn: false },
         { state: State.Paused, visible: false, held: true, screenOn: false },
+        { state: State.Title, visible: true, muted: true, held: true, screenOn: false },
+        { state: State.Playing, visible: true, muted: true, held: true, screenOn: true },
     ];
-    for (const { state, visible, held, screenOn } of cases) {
-        const name = `${Object.keys(State)[state]}, ${visible ? "in sight" : "hidden"}`;
+    for (const { state, visible, muted = false, held, screenOn } of cases) {
+        const name = `${Object.keys(State)[state]}, ${visible ? "in sight" : "hidden"}${muted ? ", muted" : ""}`;
         it(`${name}: sound ${held ? "held" : "going"}, screen ${screenOn ? "kept on" : "free"}`, () => {
-            const { game, now, kept } = gameWith();
+            const { game, now, kept } = gameWith({ muted });
             game.launch();
             now.state = state;
             game.setVisible(visible);
@@ -217,7 +225,7 @@ describe("the page out of sight and the lost picture", () => {
         const { game, calls } = gameWith();
         game.setVisible(false);
         game.launch();
-        assert.deepEqual(calls, [["launch"], ["setVisible", false], ["showRunning"]]);
+        assert.deepEqual(calls, [["launch"], ["setVisible", false], ["setMuted", false], ["showRunning"]]);
     });
 
     it("passes a lost and a restored context to the game, and tells whether the picture came back", () => {
@@ -241,4 +249,128 @@ describe("the page out of sight and the lost picture", () => {
         assert.equal(game.restoreContext(), true);
         assert.deepEqual(since(mark), []);
     });
+});
+
+describe("the sound turned off and on", () => {
+    it("holds every sound while muted, and tells the game and the page", () => {
+        const { game, calls, since, now, kept } = gameWith();
+        game.launch();
+        now.state = State.Playing;
+        const mark = calls.length;
+        game.pressKey(Key.Mute);
+        assert.deepEqual(since(mark).filter(([call]) => call !== "unlock"), [["showMuted", true], ["setMuted", true]]);
+        assert.deepEqual([kept.held, kept.screenOn], [true, true]);
+        const again = calls.length;
+        game.toggleSound(); // the button
+        assert.deepEqual(since(again).filter(([call]) => call !== "unlock"), [["showMuted", false], ["setMuted", false]]);
+        assert.equal(kept.held, false);
+    });
+
+    // The offline update reloads only a page the player has not touched.
+    it("counts the sound button as the player's touch", () => {
+        const { game } = gameWith();
+        game.launch();
+        game.toggleSound();
+        assert.equal(game.untouched(), false);
+    });
+
+    it("keeps a paused game's sound held when the sound is turned on", () => {
+        const { game, now, kept } = gameWith({ muted: true });
+        game.launch();
+        now.state = State.Paused;
+        game.toggleSound();
+        assert.equal(kept.held, true);
+    });
+
+    it("launches muted where the player chose so on an earlier visit", () => {
+        const { game, calls, kept } = gameWith({ muted: true });
+        game.launch();
+        assert.deepEqual(calls, [["launch"], ["setMuted", true], ["showRunning"]]);
+        assert.equal(kept.held, true);
+    });
+
+    it("passes the choice on to the next game", () => {
+        const { game, calls, since } = gameWith();
+        game.launch();
+        game.pressKey(Key.Mute);
+        game.pressKey(Key.Escape);
+        const mark = calls.length;
+        game.pressKey(Key.Space);
+        assert.deepEqual(since(mark).slice(0, 2), [["launch"], ["setMuted", true]]);
+    });
+
+    it("takes M after the end without launching, and the next game has the choice", () => {
+        const { game, calls, since } = gameWith();
+        game.launch();
+        game.pressKey(Key.Escape);
+        let mark = calls.length;
+        game.pressKey(Key.Mute);
+        assert.deepEqual(since(mark), [["showMuted", true]]);
+        assert.equal(game.running, false);
+        game.pressKey(Key.Mute);
+        game.pressKey(Key.Mute);
+        mark = calls.length;
+        game.pressKey(Key.Space);
+        assert.deepEqual(since(mark).slice(0, 2), [["launch"], ["setMuted", true]]);
+    });
+
+    it("keeps M from the game's own keys", () => {
+        const { game, calls } = gameWith();
+        game.launch();
+        game.pressKey(Key.Mute);
+        assert.equal(calls.some(([call]) => call === "pressKey"), false);
+        assert.equal(game.running, true);
+    });
+});
+
+describe("pads", () => {
+    it("reach the game while it runs; a button is a gesture, a stick is not", () => {
+        const { game, calls, since, now, kept } = gameWith();
+        game.launch();
+        const mark = calls.length;
+        game.moveAxis(1, PadAxis.Stick, -50);
+        game.losePad(2);
+        assert.deepEqual(since(mark), [["padAxis", 1, PadAxis.Stick, -50], ["losePad", 2]]);
+        now.state = State.Paused; // Start paused the game
+        const press = calls.length;
+        game.holdButton(1, PadButton.Start, true);
+        assert.deepEqual(since(press), [["padButton", 1, PadButton.Start, true], ["unlock"]]);
+        assert.equal(kept.held, true);
+        assert.equal(game.untouched(), false);
+    });
+
+    // Either button launches the new game, as Space does, and does not reach it.
+    for (const [name, button] of [["A", PadButton.A], ["Start", PadButton.Start]]) {
+        it(`${name} after the end launches a new game`, () => {
+            const { game, calls, since } = gameWith();
+            game.launch();
+            game.pressKey(Key.Escape);
+            const mark = calls.length;
+            game.holdButton(0, button, true);
+            assert.deepEqual(since(mark), [["launch"], ["setMuted", false], ["showRunning"], ["unlock"]]);
+            assert.equal(game.running, true);
+        });
+    }
+
+    const idle = [
+        ["before the launch", (game) => game],
+        [
+            "after the end",
+            (game) => {
+                game.launch();
+                game.pressKey(Key.Escape);
+            },
+        ],
+    ];
+    for (const [name, setUp] of idle) {
+        it(`reach nothing ${name}, and a released button launches nothing`, () => {
+            const { game, calls, since } = gameWith();
+            setUp(game);
+            const mark = calls.length;
+            game.moveAxis(0, PadAxis.Stick, 100);
+            game.holdButton(0, PadButton.A, false);
+            game.losePad(0);
+            assert.deepEqual(since(mark), []);
+        });
+    }
 });

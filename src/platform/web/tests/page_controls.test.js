@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { controlsText, touchOnly } from "../page_controls.js";
+import { controlsText, kPadHelp, ownButton, soundButtonLabel, speakToInput, touchOnly } from "../page_controls.js";
 
 // A matchMedia that answers from a table of the queries that match.
 const mediaWith = (matching) => (query) => ({ matches: matching.includes(query) });
@@ -31,5 +31,93 @@ describe("the line under the canvas", () => {
 
     it("takes a browser without matchMedia for a desktop", () => {
         assert.equal(touchOnly(undefined), false);
+    });
+});
+
+// A window whose pointers the test sets; each query's list tells of a change.
+function windowWith(matching) {
+    const lists = new Map();
+    const win = {
+        matchMedia(query) {
+            if (!lists.has(query)) lists.set(query, new EventTarget());
+            const list = lists.get(query);
+            list.matches = matching.includes(query);
+            return list;
+        },
+        // A mouse comes or goes: every list tells of it.
+        change(now) {
+            matching = now;
+            for (const list of lists.values()) list.dispatchEvent(new Event("change"));
+        },
+    };
+    return win;
+}
+
+describe("the pad's words", () => {
+    const desktop = ["(pointer: fine)", "(any-pointer: fine)"];
+    const phone = ["(pointer: coarse)", "(any-pointer: coarse)"];
+
+    function speaking(matching) {
+        const win = windowWith(matching);
+        const help = { textContent: "" };
+        const soundNote = { textContent: "" };
+        let changes = 0;
+        const showPads = speakToInput(win, help, soundNote, () => changes++);
+        return { win, help, showPads, changes: () => changes };
+    }
+
+    it("are added once a pad shows itself, once however often it is told", () => {
+        const { help, showPads, changes } = speaking(desktop);
+        const keys = controlsText(false).help;
+        assert.equal(help.textContent, keys);
+        showPads();
+        showPads();
+        assert.equal(help.textContent, keys + kPadHelp);
+        assert.equal(changes(), 1);
+    });
+
+    it("stay when a mouse comes or goes", () => {
+        const { win, help, showPads } = speaking(desktop);
+        showPads();
+        win.change(phone);
+        assert.equal(help.textContent, controlsText(true).help + kPadHelp);
+    });
+});
+
+describe("the sound button", () => {
+    it("says what it will do", () => {
+        assert.deepEqual([false, true].map(soundButtonLabel), ["Mute", "Unmute"]);
+    });
+});
+
+describe("a button of the line under the canvas", () => {
+    // A button in the page: an event on it goes on up to the page unless
+    // the button stops it, as events bubble in a document.
+    function buttonInPage() {
+        const did = [];
+        const page = new EventTarget();
+        for (const type of ["pointerdown", "click"]) page.addEventListener(type, () => did.push(`page ${type}`));
+        const button = new EventTarget();
+        button.blur = () => did.push("blur");
+        ownButton(button, () => did.push("press"));
+        const send = (type) => {
+            const event = new Event(type, { bubbles: true });
+            button.dispatchEvent(event);
+            if (!event.cancelBubble) page.dispatchEvent(event);
+        };
+        return { did, send };
+    }
+
+    it("keeps its pointer from the page, so that a press neither launches nor steers", () => {
+        const { did, send } = buttonInPage();
+        send("pointerdown");
+        assert.deepEqual(did, []);
+    });
+
+    it("lets go of the focus after its press, so that Space does not press it again", () => {
+        const { did, send } = buttonInPage();
+        send("click");
+        // The click still reaches the page: a gesture that lets sound start.
+        assert.deepEqual(did, ["press", "blur", "page click"]);
     });
 });

@@ -18,6 +18,12 @@ describe("keys", () => {
         [{ key: "p", code: "KeyP" }, Key.Pause],
         [{ key: "P", code: "KeyP" }, Key.Pause], // with Shift or Caps Lock
         [{ key: "π", code: "KeyP" }, Key.Pause], // another layout's letter on P's place
+        [{ key: "m", code: "KeyM" }, Key.Mute],
+        [{ key: "m", code: "Semicolon" }, Key.Mute], // AZERTY puts M where QWERTY has ;
+        [{ key: "M", code: "Semicolon" }, Key.Mute], // the same with Shift or Caps Lock
+        [{ key: "ь", code: "KeyM" }, Key.Mute], // a Cyrillic layout's letter on M's place
+        [{ key: ",", code: "KeyM" }, null], // AZERTY's comma on QWERTY's M: a sign, not M
+        [{ key: "l", code: "KeyP" }, null], // Dvorak's L on QWERTY's P
         [{ key: "a", code: "KeyA" }, null],
         [{ key: "ArrowUp", code: "ArrowUp" }, null],
         [{ key: "Enter", code: "Enter" }, null],
