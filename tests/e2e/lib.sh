@@ -270,6 +270,34 @@ wav_stat() {
     sox --ignore-length "$1" -n stat 2>&1 | awk -v f="$2" '$1 == f { print $NF; exit }'
 }
 
+# rms_windows WAV: the RMS of every tenth of a second of a capture, one a line.
+rms_windows() {
+    sox --ignore-length "$1" -t dat - 2>/dev/null | awk '
+        /^;/ { if ($0 ~ /Sample Rate/) rate = $NF; next }
+        { t = $1; n = int(t * 10); s = 0; for (i = 2; i <= NF; i++) s += $i * $i; sum[n] += s; cnt[n] += NF - 1; if (n > last) last = n }
+        END { for (i = 0; i <= last; i++) printf "%.6f\n", cnt[i] ? sqrt(sum[i] / cnt[i]) : 0 }'
+}
+
+# silent_stretch WAV THRESHOLD: reads the capture's tenths of a second as
+# "sound, a silent stretch (RMS under THRESHOLD), sound again" and prints:
+# the longest silent stretch (s), its RMS, the RMS before it and the RMS
+# after it (0 where there is nothing before or after).
+silent_stretch() {
+    rms_windows "$1" | awk -v silent="$2" '
+        { r[NR] = $1 }
+        END {
+            best = 0; run = 0
+            for (i = 1; i <= NR; i++) {
+                if (r[i] < silent) { run++; if (run > best) { best = run; end = i } } else run = 0
+            }
+            start = end - best + 1
+            for (i = 1; i <= NR; i++) {
+                if (i < start) { b += r[i] ^ 2; nb++ } else if (i > end) { a += r[i] ^ 2; na++ } else { s += r[i] ^ 2; ns++ }
+            }
+            printf "%.1f %.6f %.6f %.6f\n", best / 10, ns ? sqrt(s / ns) : 1, nb ? sqrt(b / nb) : 0, na ? sqrt(a / na) : 0
+        }'
+}
+
 # float_cmp A OP B: compares decimal numbers, e.g. float_cmp "$rms" '>' 0.01
 float_cmp() {
     awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN {

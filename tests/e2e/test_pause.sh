@@ -43,33 +43,6 @@ still_and_paused() {
     PAUSED_WHITE=$(centre_white "$1-b")
 }
 
-# rms_windows WAV: the RMS of every tenth of a second of a capture, one a line.
-rms_windows() {
-    sox --ignore-length "$1" -t dat - 2>/dev/null | awk '
-        /^;/ { if ($0 ~ /Sample Rate/) rate = $NF; next }
-        { t = $1; n = int(t * 10); s = 0; for (i = 2; i <= NF; i++) s += $i * $i; sum[n] += s; cnt[n] += NF - 1; if (n > last) last = n }
-        END { for (i = 0; i <= last; i++) printf "%.6f\n", cnt[i] ? sqrt(sum[i] / cnt[i]) : 0 }'
-}
-
-# pause_in_capture WAV: reads the capture's tenths of a second as "music,
-# a silent stretch, music again" and prints: longest silent stretch (s), its
-# RMS, the RMS before it and the RMS after it.
-pause_in_capture() {
-    rms_windows "$1" | awk -v silent="$SILENT" '
-        { r[NR] = $1 }
-        END {
-            best = 0; run = 0
-            for (i = 1; i <= NR; i++) {
-                if (r[i] < silent) { run++; if (run > best) { best = run; end = i } } else run = 0
-            }
-            start = end - best + 1
-            for (i = 1; i <= NR; i++) {
-                if (i < start) { b += r[i] ^ 2; nb++ } else if (i > end) { a += r[i] ^ 2; na++ } else { s += r[i] ^ 2; ns++ }
-            }
-            printf "%.1f %.6f %.6f %.6f\n", best / 10, ns ? sqrt(s / ns) : 1, nb ? sqrt(b / nb) : 0, na ? sqrt(a / na) : 0
-        }'
-}
-
 # start_playing DIR [ENV...]: a game in DIR, its window shown and play
 # started with Space; false (with a failure) if it never showed.
 start_playing() {
@@ -149,7 +122,7 @@ if start_playing "$dir" "${CAPTURE_ENV[@]}"; then
     check_clean_end "pause"
     sink_capture_done
     paused_s=$(awk -v ms="$paused_ms" 'BEGIN { printf "%.1f", ms / 1000 }')
-    read -r stretch quiet before after <<<"$(pause_in_capture "$dir/out.wav")"
+    read -r stretch quiet before after <<<"$(silent_stretch "$dir/out.wav" "$SILENT")"
     length=$(wav_stat "$dir/out.wav" Length)
     info "capture: ${length:-?} s of a $((run_ms / 1000)) s run paused for $paused_s s; its longest silence ${stretch:-?} s at RMS ${quiet:-?}; RMS ${before:-?} before it, ${after:-?} after"
     check "paused: the music falls silent (${stretch:-?} s of RMS ${quiet:-?} < $SILENT in a pause of $paused_s s)" \

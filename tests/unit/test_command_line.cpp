@@ -67,8 +67,9 @@ TEST(CommandLineText, BadArgumentNamesItAndPointsToHelp) {
 TEST(CommandLineText, UsageNamesControlsSoundsAndExitStatuses) {
     const std::string usage = usageText("/opt/games/share/games/zelmur");
     for (const char* part : {"Usage: zelmur [--help | --version]", "Space", "Left / Right", "wheel",
-                             "drag", "P  ", "Escape", "--help", "--version",
-                             "shot.ogg, get.ogg and music.ogg", "/opt/games/share/games/zelmur",
+                             "drag", "P  ", "M  ", "Escape", "left stick or d-pad", "A or Start",
+                             "--help", "--version", "shot.ogg, get.ogg and music.ogg",
+                             "/opt/games/share/games/zelmur",
                              "0 when the player quits", "1 when", "2 for an argument"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << "missing: " << part;
     }

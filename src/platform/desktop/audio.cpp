@@ -111,6 +111,18 @@ void Audio::startMusic() {
     if (media_ && media_->musicOpen) media_->music.play();
 }
 
+void Audio::startOver() {
+    if (held_) {
+        // Muted through a game over: the new game's music starts from its
+        // beginning when the sound comes back, and no old effect plays on.
+        *held_ = Held{};
+        held_->music.playing = true;
+        return;
+    }
+    reload();
+    startMusic();
+}
+
 void Audio::play(const std::vector<SoundCue>& cues) {
     if (!media_) return;
     for (const SoundCue& cue : cues) {
@@ -122,8 +134,8 @@ void Audio::play(const std::vector<SoundCue>& cues) {
 
 // SFML keeps its output device while any sound, buffer or music exists, and
 // the device goes on mixing silence (and the music's stream on waking) while
-// they are paused: a paused game lets them all go, and makes them again where
-// they were when play resumes.
+// they are paused: a paused or muted game lets them all go, and makes them
+// again where they were when play resumes with the sound on.
 void Audio::pause() {
     if (!media_) return;
     const Media& m = *media_;

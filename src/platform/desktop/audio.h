@@ -20,7 +20,11 @@ public:
     void reload();
     void startMusic();
     void play(const std::vector<SoundCue>& cues);
-    // A paused game's sounds stop where they are and go on from there.
+    // A new game: its sounds are read again and the music starts from its
+    // beginning, at once, or once the sound is no longer held.
+    void startOver();
+    // The sounds of a paused or muted game stop where they are, and go on
+    // from there when play resumes and the sound is on.
     void pause();
     void resume();
     // Stops the music stream before the window and the process go away.
@@ -28,7 +32,8 @@ public:
 
 private:
     struct Media;
-    // Where each sound was when the game paused; its sounds are let go meanwhile.
+    // Where each sound was when the game paused or the sound went off; the
+    // sounds are let go meanwhile.
     struct Held;
     std::unique_ptr<Media> media_;
     std::unique_ptr<Held> held_;

@@ -45,7 +45,13 @@ std::string usageText(const std::string& installedSounds) {
            "  mouse wheel                    move one lane per notch\n"
            "  drag with a mouse button held  take the lane under the pointer\n"
            "  P                              pause, and resume (also Space or a click)\n"
+           "  M                              sound off, and on again\n"
            "  Escape, or closing the window  quit\n"
+           "\n"
+           "Gamepads:\n"
+           "  left stick or d-pad            one lane per push past half-way\n"
+           "  A or Start                     start play from the title screen\n"
+           "  Start                          pause, and resume (A resumes too)\n"
            "\n"
            "Sounds: shot.ogg, get.ogg and music.ogg are read from the folder the game\n"
            "is started in, or else from " +

@@ -2,8 +2,10 @@
 
 #include <SFML/Config.hpp>
 #include <SFML/Window/Event.hpp>
+#include <SFML/Window/Joystick.hpp>
 
 #include "platform/desktop/frame_canvas.h"
+#include "platform/desktop/pad_events.h"
 #include "platform/desktop/window_setup.h"
 
 namespace {
@@ -16,6 +18,7 @@ bool pressKey(Game& game, sf::Keyboard::Key key) {
         case sf::Keyboard::Key::Right: game.pressRight(); break;
         case sf::Keyboard::Key::Space: game.pressSpace(); break;
         case sf::Keyboard::Key::P: game.pressPause(); break;
+        case sf::Keyboard::Key::M: game.pressMute(); break;
         default: break;
     }
     return true;
@@ -68,6 +71,7 @@ bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameC
 
 bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas) {
     while (const std::optional<sf::Event> event = window.pollEvent()) {
+        if (handlePadEvent(*event, pads_, game, sf::Joystick::getButtonCount)) continue;
         if (!handle(*event, window, game, canvas, wheel_, redraw_)) return false;
     }
     return true;
@@ -106,6 +110,7 @@ bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameC
 bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas) {
     sf::Event event;
     while (window.pollEvent(event)) {
+        if (handlePadEvent(event, pads_, game, sf::Joystick::getButtonCount)) continue;
         if (!handle(event, window, game, canvas, redraw_)) return false;
     }
     return true;

@@ -3,11 +3,12 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 
 #include "core/game.h"
+#include "core/gamepads.h"
 #include "core/wheel_steps.h"
 
 class FrameCanvas;
 
-// Hands the window's events to the game.
+// Hands the window's events, and the pads' that SFML reads with them, to the game.
 class EventDispatch {
 public:
     // Takes every waiting event. Returns false once the player asked to quit
@@ -19,5 +20,6 @@ public:
 
 private:
     WheelSteps wheel_;  // SFML 3 reports the wheel in fractions of a notch
+    Gamepads pads_;
     bool redraw_ = false;
 };

@@ -4,10 +4,21 @@
 #include <thread>
 
 #include "platform/desktop/event_dispatch.h"
+#include "platform/desktop/pad_events.h"
 #include "platform/desktop/paused_wait.h"
 #include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/window_setup.h"
 #include "view/frame.h"
+
+namespace {
+
+// The game's pace: every duration is counted in frames.
+constexpr std::chrono::milliseconds kFrameTime{50};
+
+// The sounds wait where they are while nothing moves or the player turned them off.
+bool soundHeld(const Game& game) { return game.paused || game.muted; }
+
+}  // namespace
 
 GameSession::GameSession() = default;
 
@@ -22,13 +33,17 @@ bool GameSession::run(const std::function<void(Game&)>& prepare,
     PausedWait pausedWait(nativeHandle(window_));
 
     for (;;) {
-        // A paused game sleeps until the player does something.
+        // A paused game sleeps until the player does something. SFML reads a
+        // pad only here, so with one plugged in it looks every frame's time,
+        // or a short press of Start between two looks would be lost.
         const bool wasPaused = game_.paused;
-        const bool uncovered = wasPaused && pausedWait.sleep();
+        const bool wasHeld = soundHeld(game_);
+        const bool uncovered =
+            wasPaused && pausedWait.sleep(anyPadConnected() ? kFrameTime : PausedWait::kLongest);
         if (!events_.handleEvents(window_, game_, canvas_)) break;
         const bool redraw = events_.takeRedraw() || uncovered;
-        if (game_.paused != wasPaused) {
-            if (game_.paused) {
+        if (soundHeld(game_) != wasHeld) {
+            if (soundHeld(game_)) {
                 audio_.pause();
             } else {
                 audio_.resume();
@@ -41,17 +56,13 @@ bool GameSession::run(const std::function<void(Game&)>& prepare,
         if (beforeFrame) beforeFrame(game_);
         const FrameEvents events = game_.update();
         audio_.play(events.cues);
-        if (events.gameOver) {
-            // A new game reads its sounds again; the music goes on playing.
-            audio_.reload();
-            audio_.startMusic();
-        }
+        // A new game reads its sounds again and starts its music afresh.
+        if (events.gameOver) audio_.startOver();
         const sf::Vector2u size = window_.getSize();
         composeFrame(game_, size.x, size.y, frame_);
         canvas_.present(frame_, window_);
         game_.finishFrame();
-        // The game's pace: every duration is counted in frames.
-        std::this_thread::sleep_for(std::chrono::microseconds(50000));
+        std::this_thread::sleep_for(kFrameTime);
     }
 
     // Quit in order: the music stream stops before the window and the audio go.

@@ -13,8 +13,6 @@ namespace {
 constexpr long kWakingEvents =
     KeyPressMask | ButtonReleaseMask | FocusChangeMask | StructureNotifyMask | ExposureMask;
 
-constexpr int kLongestSleepMs = 250;
-
 }  // namespace
 
 PausedWait::PausedWait(sf::WindowHandle window) {
@@ -28,15 +26,15 @@ PausedWait::~PausedWait() {
     if (display_ != nullptr) XCloseDisplay(display_);
 }
 
-bool PausedWait::sleep() {
+bool PausedWait::sleep(std::chrono::milliseconds longest) {
     if (display_ == nullptr) {
         // Without a connection of its own the game only naps.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kLongestSleepMs));
+        std::this_thread::sleep_for(longest);
         return false;
     }
     if (XPending(display_) == 0) {
         pollfd connection{ConnectionNumber(display_), POLLIN, 0};
-        poll(&connection, 1, kLongestSleepMs);
+        poll(&connection, 1, static_cast<int>(longest.count()));
     }
     bool redraw = false;
     while (XPending(display_) > 0) {

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# M turns the real game's sound off and on again, as heard through a
+# recorded output (audio_sink.sh):
+#   mute      - M during play: the capture falls silent, music and firing
+#               effects alike, while the game plays on (the picture moves,
+#               no "paused"); M again and the music is heard again
+#   place     - the music waits where it was: a music of 3 s of tone and 9 s
+#               of silence, muted 1 s into its tone for 5 s, is heard again
+#               at once (had it run on while muted, it would be in its
+#               silence)
+#   game over - a game lost while muted starts its music from the beginning
+#               when the sound comes back: the same music, muted in its
+#               silence, is heard at once after M
+# Usage: bash test_mute.sh PATH-TO-ZELMUR
+source "$(dirname "$0")/lib.sh"
+E2E_TOOLS=(import convert compare)
+e2e_setup "$@"
+start_x
+
+AUDIBLE=0.01   # RMS of the real music is about 0.1; the tone's about 0.3
+SILENT=0.001
+
+shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
+
+pixels_differing() {
+    compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1 | awk '{ print int($1) }'
+}
+
+# centre_white SHOT: white pixels where the word "paused" would stand.
+centre_white() {
+    convert "$E2E_TMP/$1.png" -crop 140x30+330+285 +repage -fill black +opaque white \
+        -fill white -opaque white -format '%[fx:int(w*h*mean+0.5)]' info: 2>/dev/null
+}
+
+# title_lit SHOT: the brightest pixel of the title line (over 30 on the title).
+title_lit() {
+    convert "$E2E_TMP/$1.png" -crop 160x21+320+20 +repage -colorspace gray \
+        -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+
+# tone_music DIR: music.ogg in DIR becomes 3 s of a loud tone and 9 s of silence.
+tone_music() {
+    sox -n -r 44100 -c 1 "$1/music.ogg" synth 3 sine 440 vol 0.5 pad 0 9 2>"$1/sox.log" && return 0
+    fail "sox could not write the tone music: $(head -c 200 "$1/sox.log")"
+    return 1
+}
+
+# run_with_capture NAME [tone]: a game in a fresh folder, its sound recorded
+# into $dir/out.wav; false (with a failure) if its window never showed.
+run_with_capture() {
+    dir=$(new_run_dir "$1")
+    [ "${2:-}" = tone ] && { tone_music "$dir" || return 1; }
+    sink_server_capture_env "$dir" || e2e_abort "no audio capture"
+    game_start "$dir" "${CAPTURE_ENV[@]}"
+    game_wait_window && return 0
+    game_why_no_window
+    fail "$1: $GAME_WHY"
+    return 1
+}
+
+seconds_since() { awk -v ms="$(($(now_ms) - $1))" 'BEGIN { printf "%.1f", ms / 1000 }'; }
+
+# heard_after_silence LABEL SECONDS: the capture (done) holds a silent
+# stretch of about SECONDS, the sound muted, with sound before and after it.
+heard_after_silence() {
+    local label=$1 muted_s=$2 stretch quiet before after
+    read -r stretch quiet before after <<<"$(silent_stretch "$dir/out.wav" "$SILENT")"
+    info "$label: capture of $(wav_stat "$dir/out.wav" Length) s, muted for $muted_s s; its longest silence ${stretch:-?} s at RMS ${quiet:-?}; RMS ${before:-?} before it, ${after:-?} after"
+    check "$label: silent while muted (${stretch:-?} s of RMS ${quiet:-?} < $SILENT in $muted_s s muted)" \
+        float_cmp "${stretch:-0}" '>' "$(awk -v m="$muted_s" 'BEGIN { print m - 1.5 }')"
+    check "$label: heard before M (RMS ${before:-?} > $AUDIBLE)" float_cmp "${before:-0}" '>' "$AUDIBLE"
+    check "$label: heard again after the second M (RMS ${after:-?} > $AUDIBLE)" \
+        float_cmp "${after:-0}" '>' "$AUDIBLE"
+}
+
+# --- M during play: silence, the game going on, and M again ----------------
+if run_with_capture mute; then
+    game_keys space
+    sleep 2
+    game_keys m
+    muted_at=$(now_ms)
+    # The first shot is fired some 5 s into play: muted, it is not heard either.
+    sleep 1
+    shoot muted-a
+    sleep 1
+    shoot muted-b
+    moved=$(pixels_differing muted-a muted-b)
+    white=$(centre_white muted-b)
+    check "muted: the game plays on (${moved:-?} pixels changed in 1 s)" [ "${moved:-0}" -gt 100 ]
+    check "muted: no \"paused\" (${white:-?} white pixels at the centre)" [ "${white:-99}" -lt 20 ]
+    sleep 5
+    game_keys m
+    muted_s=$(seconds_since "$muted_at")
+    sleep 3
+    game_quit_escape
+    check_clean_end "mute"
+    sink_capture_done
+    heard_after_silence "mute" "$muted_s"
+fi
+
+# --- The music waits where it was -----------------------------------------
+if run_with_capture place tone; then
+    sleep 1
+    game_keys m
+    muted_at=$(now_ms)
+    sleep 5
+    game_keys m
+    muted_s=$(seconds_since "$muted_at")
+    sleep 1.5
+    game_quit_escape
+    check_clean_end "place"
+    sink_capture_done
+    heard_after_silence "place (the tone goes on where it stopped)" "$muted_s"
+fi
+
+# --- A game lost while muted: its music starts again from the beginning -----
+if run_with_capture gameover tone; then
+    # Past the tone, into the music's silence, then play and M.
+    sleep 3.5
+    game_keys space m
+    muted_at=$(now_ms)
+    lost=''
+    for i in $(seq 1 90); do
+        sleep 1
+        shoot waiting
+        if [ "$(title_lit waiting)" -gt 30 ]; then lost=$i; break; fi
+    done
+    check "game over: a game without input ends while muted (after ${lost:-more than 90} s)" [ -n "$lost" ]
+    sleep 1
+    game_keys m
+    muted_s=$(seconds_since "$muted_at")
+    sleep 2
+    game_quit_escape
+    check_clean_end "game over"
+    sink_capture_done
+    # The silence began with the music's own, half a second before M.
+    heard_after_silence "game over (the tone from the beginning)" "$muted_s"
+fi
+
+e2e_finish
