@@ -31,22 +31,30 @@ export async function canvasPicture(page) {
 const kRestScaleX = 0.9649174750423314;
 const kRestScaleY = 0.9618322963073747;
 
+// tunnelPlace(picture, x, y): where picture pixel (x, y) lies in the tunnel
+// at rest (14 lanes): {radius, lane}, the radius in the tunnel's own units
+// (the inner ring at 50) and the lane of the nearest spoke.
+export function tunnelPlace({ width, height }, x, y) {
+    const u = ((x * kGameWidth) / width - kGameWidth / 2) / (1.8 * kRestScaleX);
+    const v = ((y * kGameHeight) / height - kGameHeight / 2) / kRestScaleY;
+    let angle = (Math.atan2(v, u) * 180) / Math.PI;
+    if (angle < 0) angle += 360;
+    return { radius: Math.hypot(u, v), lane: Math.floor(angle / (360 / 14) + 0.5) % 14 };
+}
+
 // highlightLane(picture): the lane whose rim shows the white highlight (14
 // lanes, the tunnel at rest), or -1: the lane with the most near-white pixels
 // (every channel above 60%) in the band round the rim.
-export function highlightLane({ width, height, data }) {
+export function highlightLane(picture) {
+    const { width, height, data } = picture;
     const counts = new Array(14).fill(0);
     for (let y = 0; y < height; ++y) {
         for (let x = 0; x < width; ++x) {
             const at = (y * width + x) * 4;
             if (Math.min(data[at], data[at + 1], data[at + 2]) <= 0.6 * 255) continue;
-            const u = ((x * kGameWidth) / width - kGameWidth / 2) / (1.8 * kRestScaleX);
-            const v = ((y * kGameHeight) / height - kGameHeight / 2) / kRestScaleY;
-            const radius = Math.hypot(u, v);
+            const { radius, lane } = tunnelPlace(picture, x, y);
             if (radius < 175 || radius > 215) continue;
-            let angle = (Math.atan2(v, u) * 180) / Math.PI;
-            if (angle < 0) angle += 360;
-            counts[Math.floor(angle / (360 / 14) + 0.5) % 14] += 1;
+            counts[lane] += 1;
         }
     }
     const best = counts.indexOf(Math.max(...counts));

@@ -4,9 +4,12 @@
 import { pageProbes } from './page_probes.mjs';
 import { sleep, waitFor } from './helpers.mjs';
 
-// openGame(browser, url, {viewport}): {page, record}, once the game runs,
-// in a window of `viewport` (puppeteer's) if given.
-export async function openGame(browser, url, { viewport } = {}) {
+// openGame(browser, url, {viewport, before}): {page, record, before}, once
+// the game runs, in a window of `viewport` (puppeteer's) if given. `before`:
+// functions that every load of the page runs ahead of its own scripts (a
+// stand-in for a browser API); the result's `before` are their identifiers,
+// for removeBefore.
+export async function openGame(browser, url, { viewport, before = [] } = {}) {
     const page = await browser.newPage();
     if (viewport) await page.setViewport(viewport);
     const record = { requests: [], consoleErrors: [], pageErrors: [] };
@@ -15,10 +18,21 @@ export async function openGame(browser, url, { viewport } = {}) {
         if (message.type() === 'error') record.consoleErrors.push(message.text());
     });
     page.on('pageerror', (error) => record.pageErrors.push(String(error?.message ?? error)));
+    const identifiers = [];
+    for (const script of before) identifiers.push((await page.evaluateOnNewDocument(script)).identifier);
     await page.evaluateOnNewDocument(pageProbes);
     await page.goto(url, { waitUntil: 'load' });
     await waitForState(page, 'running');
-    return { page, record };
+    return { page, record, before: identifiers };
+}
+
+// removeBefore(page, identifiers): the page's later loads run those scripts
+// no more. WebKit puts them in every page its test's server serves
+// (lib/webkit_page.mjs), so a test removes them before its next page; and
+// in the HTML that the service worker keeps at the first visit of an origin,
+// so a page that needs others takes a server, an origin, of its own.
+export async function removeBefore(page, identifiers) {
+    for (const identifier of identifiers) await page.removeScriptToEvaluateOnNewDocument(identifier);
 }
 
 export async function pageState(page) {
@@ -65,6 +79,17 @@ export async function uncaughtErrors(page, record) {
 // A moment for the game to show what an input did: two frames at its 20
 // frames a second, and then some.
 export const afterInput = () => sleep(250);
+
+// afterFrames(page, frames): waits for the page's timers to have run
+// `frames` more times (each frame of the game is one, as is any other timer
+// of the page), so that the picture shows what came before, however slowly
+// the machine runs. Only while the game draws: a paused or hidden game runs
+// none.
+export async function afterFrames(page, frames = 2) {
+    const timeouts = async () => (await probeCounts(page)).callbacks.timeout;
+    const from = await timeouts();
+    await waitFor(`${frames} frames of the game`, async () => (await timeouts()) >= from + frames, 10000, 20);
+}
 
 export function round(value, digits = 4) {
     return Number(value.toFixed(digits));

@@ -7,14 +7,14 @@
 // What classic WebDriver lacks is made up for here:
 //  - evaluateOnNewDocument: the tests' own web server puts the script in
 //    every page it serves (lib/static_server.mjs addPageScript), and so
-//    for every page of the test, not only this one;
+//    for every page of the test, not only this one, until removed;
 //  - console messages, uncaught errors and requests: the page keeps them
 //    itself (lib/page_recorder.mjs) and they are read back after each
 //    command and every few hundred milliseconds, then handed to on()'s
 //    listeners as puppeteer would.
 import { decodePng, encodePng } from './png.mjs';
 import { info } from './report.mjs';
-import { addPageScript } from './static_server.mjs';
+import { addPageScript, removePageScript } from './static_server.mjs';
 import { keyValue } from './webdriver_client.mjs';
 import { waitFor } from './helpers.mjs';
 
@@ -74,8 +74,14 @@ export class WebKitPage {
                                       { onlyIfCurrent });
     }
 
+    // As puppeteer's, {identifier} for removeScriptToEvaluateOnNewDocument;
+    // the same script asked for by two pages is one, removed for both.
     async evaluateOnNewDocument(fn, ...args) {
-        addPageScript(`(${fn})(...${JSON.stringify(args)});`);
+        return { identifier: addPageScript(`(${fn})(...${JSON.stringify(args)});`) };
+    }
+
+    async removeScriptToEvaluateOnNewDocument(identifier) {
+        removePageScript(identifier);
     }
 
     async goto(url) {
