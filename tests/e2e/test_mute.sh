@@ -13,30 +13,13 @@
 #               silence, is heard at once after M
 # Usage: bash test_mute.sh PATH-TO-ZELMUR
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/screenshots.sh"
 E2E_TOOLS=(import convert compare)
 e2e_setup "$@"
 start_x
 
 AUDIBLE=0.01   # RMS of the real music is about 0.1; the tone's about 0.3
 SILENT=0.001
-
-shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
-
-pixels_differing() {
-    compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1 | awk '{ print int($1) }'
-}
-
-# centre_white SHOT: white pixels where the word "paused" would stand.
-centre_white() {
-    convert "$E2E_TMP/$1.png" -crop 140x30+330+285 +repage -fill black +opaque white \
-        -fill white -opaque white -format '%[fx:int(w*h*mean+0.5)]' info: 2>/dev/null
-}
-
-# title_lit SHOT: the brightest pixel of the title line (over 30 on the title).
-title_lit() {
-    convert "$E2E_TMP/$1.png" -crop 160x21+320+20 +repage -colorspace gray \
-        -format '%[fx:int(255*maxima)]' info: 2>/dev/null
-}
 
 # tone_music DIR: music.ogg in DIR becomes 3 s of a loud tone and 9 s of silence.
 tone_music() {
@@ -119,13 +102,8 @@ if run_with_capture gameover tone; then
     sleep 3.5
     game_keys space m
     muted_at=$(now_ms)
-    lost=''
-    for i in $(seq 1 90); do
-        sleep 1
-        shoot waiting
-        if [ "$(title_lit waiting)" -gt 30 ]; then lost=$i; break; fi
-    done
-    check "game over: a game without input ends while muted (after ${lost:-more than 90} s)" [ -n "$lost" ]
+    wait_for_title
+    check "game over: a game without input ends while muted (after ${LOST:-more than 90} s)" [ -n "$LOST" ]
     sleep 1
     game_keys m
     muted_s=$(seconds_since "$muted_at")

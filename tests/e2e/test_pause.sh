@@ -11,6 +11,7 @@
 #              resume when it gets the focus back, Space does
 # Usage: bash test_pause.sh PATH-TO-ZELMUR
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/screenshots.sh"
 E2E_TOOLS=(import convert compare)
 e2e_setup "$@"
 start_x
@@ -18,20 +19,6 @@ start_x
 AUDIBLE=0.01   # RMS of the real music is about 0.1
 SILENT=0.001
 MAX_PAUSED_CPU=1   # per cent of one core
-
-shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
-
-# pixels_differing A B: how many pixels of two screenshots differ.
-pixels_differing() {
-    compare -metric AE "$E2E_TMP/$1.png" "$E2E_TMP/$2.png" null: 2>&1 | awk '{ print int($1) }'
-}
-
-# centre_white SHOT: white pixels where the word "paused" stands, in the
-# middle of the window: nothing else there is pure white.
-centre_white() {
-    convert "$E2E_TMP/$1.png" -crop 140x30+330+285 +repage -fill black +opaque white \
-        -fill white -opaque white -format '%[fx:int(w*h*mean+0.5)]' info: 2>/dev/null
-}
 
 # still_and_paused NAME: two screenshots a second apart are equal and show
 # the word; sets STILL_DIFF and PAUSED_WHITE.

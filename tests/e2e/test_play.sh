@@ -4,12 +4,11 @@
 # highlight (dragging also in a resized window), the firing effect is heard,
 # and after a game lost without input the title returns with the music on.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/screenshots.sh"
 E2E_TOOLS=(import convert)
 e2e_setup "$@"
 start_x
 sink_silent_env || e2e_abort "no audio output"
-
-shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
 
 # lane_now [WIDTH HEIGHT]: the highlighted lane in a fresh screenshot.
 lane_now() {
@@ -31,11 +30,6 @@ drag_to() {
     local x y
     read -r x y <<<"$(spoke_point "$1" "$2" "$3")"
     xdotool mousemove --window "$GAME_WIN" "$x" "$y" >/dev/null 2>&1
-}
-
-title_lit() {
-    convert "$E2E_TMP/$1.png" -crop 160x21+320+20 +repage -colorspace gray \
-        -format '%[fx:int(255*maxima)]' info: 2>/dev/null
 }
 
 # --- Steering -------------------------------------------------------------
@@ -129,13 +123,8 @@ sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
 game_wait_window || e2e_abort "no window for the game-over run"
 game_keys space
-lost=''
-for i in $(seq 1 90); do
-    sleep 1
-    shoot waiting
-    if [ "$(title_lit waiting)" -gt 30 ]; then lost=$i; break; fi
-done
-check "a game without input ends and the title returns (after ${lost:-more than 90} s)" [ -n "$lost" ]
+wait_for_title
+check "a game without input ends and the title returns (after ${LOST:-more than 90} s)" [ -n "$LOST" ]
 sleep 3
 game_quit_escape
 check_clean_end "game-over run"
