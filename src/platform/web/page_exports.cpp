@@ -73,14 +73,16 @@ EMSCRIPTEN_KEEPALIVE int zelmur_restore_context() {
 
 // A pad's axis: 0 the stick, 1 the d-pad, from -100 (left) to 100 (right).
 EMSCRIPTEN_KEEPALIVE void zelmur_pad_axis(int pad, int axis, float position) {
-    if (session) session->movePadAxis(static_cast<unsigned>(pad), axis == 0 ? PadAxis::Stick : PadAxis::Dpad, position);
+    if (!session) return;
+    session->movePadAxis(static_cast<unsigned>(pad), axis == 0 ? PadAxis::Stick : PadAxis::Dpad,
+                         position);
 }
 
 // A pad's button: 0 A, 1 Start.
 EMSCRIPTEN_KEEPALIVE void zelmur_pad_button(int pad, int button, int down) {
-    if (session) {
-        session->holdPadButton(static_cast<unsigned>(pad), button == 0 ? PadButton::A : PadButton::Start, down != 0);
-    }
+    if (!session) return;
+    session->holdPadButton(static_cast<unsigned>(pad),
+                           button == 0 ? PadButton::A : PadButton::Start, down != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void zelmur_lose_pad(int pad) {

@@ -146,8 +146,8 @@ void WebSession::playFrame() {
     playInPage(events.cues);
     if (events.gameOver) restartMusicInPage();
     // The page keeps the best score of play; the title's own round scores nothing.
-    if (game_.started && game_.score != offeredScore_) offerScoreToPage(game_.score);
-    offeredScore_ = game_.score;
+    if (game_.started && game_.score != shownScore_) offerScoreToPage(game_.score);
+    shownScore_ = game_.score;
     composeFrame(game_, kWidth, kHeight, frame_);
     canvas_.present(frame_);
     game_.finishFrame();

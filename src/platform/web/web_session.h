@@ -86,7 +86,7 @@ class WebSession {
     WebGlCanvas canvas_;
     WheelSteps wheel_;
     Gamepads pads_;
-    int offeredScore_ = 0;  // the score the page was last told of
+    int shownScore_ = 0;      // the score at the last frame: the page hears of each change
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
     long timer_ = 0;
