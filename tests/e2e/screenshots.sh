@@ -33,3 +33,14 @@ wait_for_title() {
         if [ "$(title_lit waiting)" -gt 30 ]; then LOST=$i; return; fi
     done
 }
+
+# moving_and_unpaused NAME: two screenshots a second apart; sets MOVED to the
+# pixels that changed between them and WHITE to the white pixels where
+# "paused" would stand in the second.
+moving_and_unpaused() {
+    shoot "$1-a"
+    sleep 1
+    shoot "$1-b"
+    MOVED=$(pixels_differing "$1-a" "$1-b")
+    WHITE=$(centre_white "$1-b")
+}

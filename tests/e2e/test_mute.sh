@@ -64,13 +64,9 @@ if run_with_capture mute; then
     muted_at=$(now_ms)
     # The first shot is fired some 5 s into play: muted, it is not heard either.
     sleep 1
-    shoot muted-a
-    sleep 1
-    shoot muted-b
-    moved=$(pixels_differing muted-a muted-b)
-    white=$(centre_white muted-b)
-    check "muted: the game plays on (${moved:-?} pixels changed in 1 s)" [ "${moved:-0}" -gt 100 ]
-    check "muted: no \"paused\" (${white:-?} white pixels at the centre)" [ "${white:-99}" -lt 20 ]
+    moving_and_unpaused muted
+    check "muted: the game plays on (${MOVED:-?} pixels changed in 1 s)" [ "${MOVED:-0}" -gt 100 ]
+    check "muted: no \"paused\" (${WHITE:-?} white pixels at the centre)" [ "${WHITE:-99}" -lt 20 ]
     sleep 5
     game_keys m
     muted_s=$(seconds_since "$muted_at")

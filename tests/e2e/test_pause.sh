@@ -95,14 +95,10 @@ if start_playing "$dir" "${CAPTURE_ENV[@]}"; then
     game_keys p
     paused_ms=$(($(now_ms) - paused_at))
     sleep 1
-    shoot resumed-a
-    sleep 1
-    shoot resumed-b
-    moved=$(pixels_differing resumed-a resumed-b)
-    white=$(centre_white resumed-b)
-    check "P again resumes: the picture moves (${moving:-?} pixels changed in 1 s before the pause, ${moved:-?} after)" \
-        [ "${moved:-0}" -gt 100 ]
-    check "P again resumes: \"paused\" is gone (${white:-?} white pixels)" [ "${white:-99}" -lt 20 ]
+    moving_and_unpaused resumed
+    check "P again resumes: the picture moves (${moving:-?} pixels changed in 1 s before the pause, ${MOVED:-?} after)" \
+        [ "${MOVED:-0}" -gt 100 ]
+    check "P again resumes: \"paused\" is gone (${WHITE:-?} white pixels)" [ "${WHITE:-99}" -lt 20 ]
     sleep 2
     run_ms=$(($(now_ms) - GAME_START_NS / 1000000))
     game_quit_escape
