@@ -57,19 +57,24 @@ check "WM_NAME is exactly \"$E2E_TITLE\" (got \"$name\")" [ "$name" = "$E2E_TITL
 # Weston's headless backend has no seat, so Xwayland gives no window the
 # keyboard focus and XTEST key presses reach nobody: the keys are sent to the
 # game's window itself, which X delivers as any key press.
-# Where xdotool cannot send a key, what it said, the game and its window are
-# logged, and the key goes once more: a game that has ended or lost its
-# window fails again.
+# Where xdotool cannot send a key, what it said, whether the game and
+# Weston's Xwayland still run, the game's last words and Weston's are kept in
+# SEND_KEY_WHY for the failure's own message, and the key goes again: a game
+# that has ended or lost its window fails each time.
+SEND_KEY_WHY=''
 send_key() {
     local attempt output status
-    for attempt in 1 2; do
+    for attempt in 1 2 3; do
         output=$(timeout 5 xdotool key --window "$GAME_WIN" "$1" 2>&1) && return 0
         status=$?
-        info "xdotool did not send $1 (attempt $attempt, status $status: $(tr '\n' ' ' <<<"$output" | cut -c1-300))"
-        info "  the game $(game_alive && echo runs || echo has ended); its window:" \
-            "$(xwininfo -id "$GAME_WIN" 2>&1 | grep -E 'Map State|rror' | tr '\n' ' ')"
-        info "  Weston's log ends: $(tail -n 3 "$log" 2>/dev/null | tr '\n' ' ')"
-        sleep 0.5
+        SEND_KEY_WHY="xdotool did not send $1 ($attempt tries, status $status: $(tr '\n' ' ' <<<"$output" | cut -c1-200));"
+        SEND_KEY_WHY+=" the game $(game_alive && echo runs || echo has ended),"
+        SEND_KEY_WHY+=" Xwayland $(westons_xwayland && echo runs || echo has ended);"
+        SEND_KEY_WHY+=" window: $(xwininfo -id "$GAME_WIN" 2>&1 | grep -E 'Map State|rror' | tr '\n' ' ' | cut -c1-120);"
+        SEND_KEY_WHY+=" game's stderr ends: $(tail -n 2 "$GAME_DIR/stderr" 2>/dev/null | tr '\n' ' ' | cut -c1-200);"
+        SEND_KEY_WHY+=" Weston's log ends: $(tail -n 3 "$log" 2>/dev/null | tr '\n' ' ' | cut -c1-300)"
+        info "$SEND_KEY_WHY"
+        sleep 1
     done
     return 1
 }
@@ -93,7 +98,7 @@ moved=$(lane_now)
 check "Right moves one lane (lane $start to $moved)" [ "$moved" = $(((start + 1) % 14)) ]
 
 sleep 2
-if send_key Escape; then game_wait_exit 5; else GAME_STATUS='Escape not sent' && game_stop; fi
+if send_key Escape; then game_wait_exit 5; else GAME_STATUS="Escape not sent: $SEND_KEY_WHY" && game_stop; fi
 info "Escape to exit: ${GAME_EXIT_MS:-?} ms, status $GAME_STATUS"
 check_clean_end "Escape in play" "$dir/out.wav"
 
