@@ -11,7 +11,7 @@ import { keepCanvasFitted } from "./page_layout.js";
 import { keepBufferAtScreenPixels } from "./page_resolution.js";
 import { followGamepads } from "./page_gamepads.js";
 import { followVisibility } from "./page_lifecycle.js";
-import { keepForOffline } from "./page_offline.js";
+import { afterLoading, keepForOffline } from "./page_offline.js";
 import { readItem, siteStorage, writeItem } from "./page_storage.js";
 import { ScreenWakeLock } from "./page_wake_lock.js";
 
@@ -152,7 +152,7 @@ async function start() {
     // change the line under the canvas.
     refit();
     document.addEventListener("fullscreenchange", () => refit());
-    keepForOffline(navigator, () => game.untouched(), () => location.reload());
+    keepForOffline(navigator, () => game.untouched(), () => location.reload(), afterLoading(window));
 }
 
 start();

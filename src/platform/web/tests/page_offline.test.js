@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { keepForOffline } from "../page_offline.js";
+import { afterLoading, keepForOffline } from "../page_offline.js";
 
 // A worker of a release as the page sees it: its state, and what it was told.
 class FakeWorker extends EventTarget {
@@ -35,10 +35,12 @@ function fakeBrowser({ controller, waiting = null, installing = null }) {
     return { navigator: { serviceWorker }, registration, serviceWorker };
 }
 
-async function keep(browser, { touched = false } = {}) {
+const settle = () => new Promise((resolve) => setImmediate(resolve));
+
+async function keep(browser, { touched = false, quiet } = {}) {
     const page = { touched, reloads: 0 };
-    keepForOffline(browser.navigator, () => !page.touched, () => ++page.reloads);
-    await new Promise((resolve) => setImmediate(resolve));
+    keepForOffline(browser.navigator, () => !page.touched, () => ++page.reloads, quiet);
+    await settle();
     return page;
 }
 
@@ -79,11 +81,55 @@ describe("a page and the releases its browser keeps", () => {
                 browser.registration.dispatchEvent(new Event("updatefound"));
             }
             if (worker.state === "installing") worker.becomes("installed");
+            await settle();
             assert.deepEqual(worker.told, handsOver ? ["take over"] : []);
             if (handsOver) browser.serviceWorker.dispatchEvent(new Event("controllerchange"));
             assert.equal(page.reloads, handsOver ? 1 : 0);
         });
     }
+
+    // The old release's worker stops as the new one takes over; a request of
+    // the loading page reaching it then holds the new release back.
+    for (const { name, beginsMeanwhile, handsOver } of [
+        { name: "hands over once the page has loaded", beginsMeanwhile: false, handsOver: true },
+        { name: "keeps what it has when the player begins while the page loads", beginsMeanwhile: true, handsOver: false },
+    ]) {
+        it(`a release waiting while the page still loads: ${name}`, async () => {
+            const worker = new FakeWorker("installed");
+            const browser = fakeBrowser({ controller: new FakeWorker("activated"), waiting: worker });
+            let loaded;
+            const page = await keep(browser, { quiet: new Promise((resolve) => (loaded = resolve)) });
+            assert.deepEqual(worker.told, []);
+            page.touched = beginsMeanwhile;
+            loaded();
+            await settle();
+            assert.deepEqual(worker.told, handsOver ? ["take over"] : []);
+        });
+    }
+
+    it("counts the page loaded a while after its load event, or from now if it has loaded already", async () => {
+        // A window whose timers fire at once, noting how long they were set for.
+        const fakeWindow = (readyState) => Object.assign(new EventTarget(), {
+            document: { readyState },
+            waits: [],
+            setTimeout(resolve, ms) {
+                this.waits.push(ms);
+                resolve();
+            },
+        });
+        const loading = fakeWindow("interactive");
+        let loaded = false;
+        afterLoading(loading, 700).then(() => (loaded = true));
+        await settle();
+        assert.equal(loaded, false);
+        loading.dispatchEvent(new Event("load"));
+        await settle();
+        assert.deepEqual([loaded, loading.waits], [true, [700]]);
+
+        const complete = fakeWindow("complete");
+        await afterLoading(complete, 700);
+        assert.deepEqual(complete.waits, [700]);
+    });
 
     it("a page whose player has begun plays on when another tab hands over", async () => {
         const browser = fakeBrowser({ controller: new FakeWorker("activated") });
