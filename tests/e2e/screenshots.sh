@@ -34,13 +34,13 @@ wait_for_title() {
     done
 }
 
-# moving_and_unpaused NAME: two screenshots a second apart; sets MOVED to the
-# pixels that changed between them and WHITE to the white pixels where
-# "paused" would stand in the second.
-moving_and_unpaused() {
+# two_shots NAME: two screenshots a second apart; sets CHANGED to the pixels
+# that changed between them and WHITE to the white pixels where "paused"
+# stands in the second.
+two_shots() {
     shoot "$1-a"
     sleep 1
     shoot "$1-b"
-    MOVED=$(pixels_differing "$1-a" "$1-b")
+    CHANGED=$(pixels_differing "$1-a" "$1-b")
     WHITE=$(centre_white "$1-b")
 }

@@ -64,8 +64,8 @@ if run_with_capture mute; then
     muted_at=$(now_ms)
     # The first shot is fired some 5 s into play: muted, it is not heard either.
     sleep 1
-    moving_and_unpaused muted
-    check "muted: the game plays on (${MOVED:-?} pixels changed in 1 s)" [ "${MOVED:-0}" -gt 100 ]
+    two_shots muted
+    check "muted: the game plays on (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-0}" -gt 100 ]
     check "muted: no \"paused\" (${WHITE:-?} white pixels at the centre)" [ "${WHITE:-99}" -lt 20 ]
     sleep 5
     game_keys m

@@ -20,16 +20,6 @@ AUDIBLE=0.01   # RMS of the real music is about 0.1
 SILENT=0.001
 MAX_PAUSED_CPU=1   # per cent of one core
 
-# still_and_paused NAME: two screenshots a second apart are equal and show
-# the word; sets STILL_DIFF and PAUSED_WHITE.
-still_and_paused() {
-    shoot "$1-a"
-    sleep 1
-    shoot "$1-b"
-    STILL_DIFF=$(pixels_differing "$1-a" "$1-b")
-    PAUSED_WHITE=$(centre_white "$1-b")
-}
-
 # start_playing DIR [ENV...]: a game in DIR, its window shown and play
 # started with Space; false (with a failure) if it never showed.
 start_playing() {
@@ -78,9 +68,9 @@ if start_playing "$dir" "${CAPTURE_ENV[@]}"; then
     game_keys p
     paused_at=$(now_ms)
     sleep 0.5
-    still_and_paused paused
-    check "P during play: the picture holds (${STILL_DIFF:-?} pixels changed in 1 s)" [ "${STILL_DIFF:-1}" -eq 0 ]
-    check "P during play: \"paused\" at the centre (${PAUSED_WHITE:-?} white pixels)" [ "${PAUSED_WHITE:-0}" -ge 40 ]
+    two_shots paused
+    check "P during play: the picture holds (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-1}" -eq 0 ]
+    check "P during play: \"paused\" at the centre (${WHITE:-?} white pixels)" [ "${WHITE:-0}" -ge 40 ]
     ticks=$(cpu_ticks "$GAME_PID")
     start=$(now_ms)
     sleep 10
@@ -89,15 +79,15 @@ if start_playing "$dir" "${CAPTURE_ENV[@]}"; then
     cpu=$(awk -v t="$used" -v hz="$(getconf CLK_TCK)" -v ms="$elapsed" 'BEGIN { printf "%.2f", 100 * t / hz / (ms / 1000) }')
     info "CPU while paused: $cpu% of one core over $((elapsed / 1000)) s"
     check "paused: under $MAX_PAUSED_CPU % of a core (${cpu}%)" float_cmp "$cpu" '<' "$MAX_PAUSED_CPU"
-    still_and_paused paused-later
-    check "paused for 11 s: still the same picture (${STILL_DIFF:-?} pixels changed)" \
+    two_shots paused-later
+    check "paused for 11 s: still the same picture (${CHANGED:-?} pixels changed)" \
         [ "$(pixels_differing paused-a paused-later-b)" -eq 0 ]
     game_keys p
     paused_ms=$(($(now_ms) - paused_at))
     sleep 1
-    moving_and_unpaused resumed
-    check "P again resumes: the picture moves (${moving:-?} pixels changed in 1 s before the pause, ${MOVED:-?} after)" \
-        [ "${MOVED:-0}" -gt 100 ]
+    two_shots resumed
+    check "P again resumes: the picture moves (${moving:-?} pixels changed in 1 s before the pause, ${CHANGED:-?} after)" \
+        [ "${CHANGED:-0}" -gt 100 ]
     check "P again resumes: \"paused\" is gone (${WHITE:-?} white pixels)" [ "${WHITE:-99}" -lt 20 ]
     sleep 2
     run_ms=$(($(now_ms) - GAME_START_NS / 1000000))
@@ -132,15 +122,15 @@ if start_playing "$dir" "${SILENT_ENV[@]}"; then
     check "a second client's window shows" [ -n "$other_win" ]
     timeout 5 xdotool windowactivate --sync "$other_win" >/dev/null 2>&1
     sleep 0.5
-    still_and_paused unfocused
-    check "another window in front: the game's picture holds (${STILL_DIFF:-?} pixels changed in 1 s)" \
-        [ "${STILL_DIFF:-1}" -eq 0 ]
-    check "another window in front: \"paused\" shows (${PAUSED_WHITE:-?} white pixels)" [ "${PAUSED_WHITE:-0}" -ge 40 ]
+    two_shots unfocused
+    check "another window in front: the game's picture holds (${CHANGED:-?} pixels changed in 1 s)" \
+        [ "${CHANGED:-1}" -eq 0 ]
+    check "another window in front: \"paused\" shows (${WHITE:-?} white pixels)" [ "${WHITE:-0}" -ge 40 ]
     game_focus
     sleep 0.5
-    still_and_paused refocused
-    check "the focus back: the game stays paused until the player resumes (${STILL_DIFF:-?} pixels changed, ${PAUSED_WHITE:-?} white pixels of the word)" \
-        [ "${STILL_DIFF:-1}" -eq 0 -a "${PAUSED_WHITE:-0}" -ge 40 ]
+    two_shots refocused
+    check "the focus back: the game stays paused until the player resumes (${CHANGED:-?} pixels changed, ${WHITE:-?} white pixels of the word)" \
+        [ "${CHANGED:-1}" -eq 0 -a "${WHITE:-0}" -ge 40 ]
     game_keys space
     sleep 1
     shoot spaced-a
