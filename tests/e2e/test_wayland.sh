@@ -62,10 +62,12 @@ check "WM_NAME is exactly \"$E2E_TITLE\" (got \"$name\")" [ "$name" = "$E2E_TITL
 # SEND_KEY_WHY for the failure's own message, and the key goes again: a game
 # that has ended or lost its window fails each time.
 SEND_KEY_WHY=''
+# send_key KEY [XDOTOOL-COMMAND]: the key pressed and let go, or with
+# "keydown" only pressed.
 send_key() {
     local attempt output status
     for attempt in 1 2 3; do
-        output=$(timeout 5 xdotool key --window "$GAME_WIN" "$1" 2>&1) && return 0
+        output=$(timeout 5 xdotool "${2:-key}" --window "$GAME_WIN" "$1" 2>&1) && return 0
         status=$?
         SEND_KEY_WHY="xdotool did not send $1 ($attempt tries, status $status: $(tr '\n' ' ' <<<"$output" | cut -c1-200));"
         SEND_KEY_WHY+=" the game $(game_alive && echo runs || echo has ended),"
@@ -98,7 +100,13 @@ moved=$(lane_now)
 check "Right moves one lane (lane $start to $moved)" [ "$moved" = $(((start + 1) % 14)) ]
 
 sleep 2
-if send_key Escape; then game_wait_exit 5; else GAME_STATUS="Escape not sent: $SEND_KEY_WHY" && game_stop; fi
+# The game quits as Escape goes down and its window goes with it: a release
+# sent after that reached no window, and xdotool failed with BadWindow
+# although the game had ended cleanly. So only the press is sent.
+sent=yes
+send_key Escape keydown || sent=no
+game_wait_exit 5
+[ "$sent" = yes ] || GAME_STATUS="Escape not sent (the game's own status: $GAME_STATUS): $SEND_KEY_WHY"
 info "Escape to exit: ${GAME_EXIT_MS:-?} ms, status $GAME_STATUS"
 check_clean_end "Escape in play" "$dir/out.wav"
 
