@@ -75,10 +75,13 @@ target_link_options(zelmur_web PRIVATE
     -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -sGL_TRACK_ERRORS=0)
 
-# The page's style and script, the platform's scripts, the icon, the web app
-# manifest and the sounds. The page itself comes last, from the release's stamp.
-set(ZELMUR_WEB_FILES
-    ${CMAKE_CURRENT_SOURCE_DIR}/web/style.css
+# The page's script and the platform's scripts, bundled into one main.js: a
+# cold load then waits for one script of the page's and the game's own
+# zelmur.js (left apart, as the game's build makes it), not for a module
+# graph fetched a step at a time. esbuild resolves the imports among copies
+# kept side by side, as they sit in the page.
+find_program(ZELMUR_ESBUILD NAMES esbuild REQUIRED)
+set(ZELMUR_PAGE_SCRIPTS
     ${CMAKE_CURRENT_SOURCE_DIR}/web/main.js
     ${ZELMUR_WEB_SOURCE}/browser_game.js
     ${ZELMUR_WEB_SOURCE}/game_sounds.js
@@ -93,13 +96,33 @@ set(ZELMUR_WEB_FILES
     ${ZELMUR_WEB_SOURCE}/page_wake_lock.js
     ${ZELMUR_WEB_SOURCE}/page_storage.js
     ${ZELMUR_WEB_SOURCE}/page_best_score.js
-    ${ZELMUR_WEB_SOURCE}/page_gamepads.js
+    ${ZELMUR_WEB_SOURCE}/page_gamepads.js)
+set(ZELMUR_PAGE_STAGE ${CMAKE_BINARY_DIR}/page-scripts)
+zelmur_copy_into(zelmur_page_scripts ${ZELMUR_PAGE_STAGE} ${ZELMUR_PAGE_SCRIPTS})
+set(ZELMUR_STAGED_SCRIPTS)
+foreach(script IN LISTS ZELMUR_PAGE_SCRIPTS)
+  get_filename_component(name ${script} NAME)
+  list(APPEND ZELMUR_STAGED_SCRIPTS ${ZELMUR_PAGE_STAGE}/${name})
+endforeach()
+add_custom_command(OUTPUT ${ZELMUR_WWW}/main.js
+                   COMMAND ${ZELMUR_ESBUILD} ${ZELMUR_PAGE_STAGE}/main.js --bundle --format=esm
+                           --external:./zelmur.js --log-level=warning
+                           --outfile=${ZELMUR_WWW}/main.js
+                   DEPENDS ${ZELMUR_STAGED_SCRIPTS} zelmur_page_scripts
+                   COMMENT "Bundling the page's scripts into main.js")
+add_custom_target(zelmur_page_bundle ALL DEPENDS ${ZELMUR_WWW}/main.js)
+
+# The page's style, the icon, the web app manifest and the sounds. The page
+# itself comes last, from the release's stamp.
+set(ZELMUR_WEB_FILES
+    ${CMAKE_CURRENT_SOURCE_DIR}/web/style.css
     ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest
     ${CMAKE_CURRENT_SOURCE_DIR}/packaging/zelmur.svg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/shot.ogg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/get.ogg
     ${CMAKE_CURRENT_SOURCE_DIR}/assets/music.ogg)
 zelmur_copy_into(zelmur_www ${ZELMUR_WWW} ${ZELMUR_WEB_FILES})
+add_dependencies(zelmur_www zelmur_page_bundle)
 add_dependencies(zelmur_web zelmur_www)
 # The desktop's icons, for the manifest, under names of their own.
 file(MAKE_DIRECTORY ${ZELMUR_WWW}/icons)

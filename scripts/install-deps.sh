@@ -40,6 +40,7 @@ tests=(
 )
 web=(
     emscripten                        # C++ to WebAssembly (brings clang, lld, binaryen and node)
+    esbuild                           # the page's script modules bundled into one file
     cmake make                        # the build system and what runs it
     python3                           # the local web server of scripts/web.sh
 )

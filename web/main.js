@@ -1,4 +1,4 @@
-// The page: checks what the game needs, loads it, and says what is going on.
+// The page: checks what the game needs, starts it, and says what is going on.
 
 import { BrowserGame } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
@@ -14,6 +14,7 @@ import { followVisibility } from "./page_lifecycle.js";
 import { afterLoading, keepForOffline } from "./page_offline.js";
 import { readItem, siteStorage, writeItem } from "./page_storage.js";
 import { ScreenWakeLock } from "./page_wake_lock.js";
+import createZelmur from "./zelmur.js";
 
 const canvas = document.getElementById("game");
 const message = document.getElementById("message");
@@ -67,17 +68,13 @@ const page = {
     },
 };
 
+// What the game needs and this browser lacks outright, asked without making
+// anything: whether WebGL gives a context is for the game's own canvas to tell.
 function missingFeature() {
     if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
         return "WebAssembly";
     }
-    // Asked of a canvas of its own: the game's canvas gets its context, with
-    // the game's settings, from the game.
-    const probe = document.createElement("canvas");
-    const gl = probe.getContext("webgl") || probe.getContext("experimental-webgl");
-    if (!gl) return "WebGL";
-    const loseContext = gl.getExtension("WEBGL_lose_context");
-    if (loseContext) loseContext.loseContext();
+    if (typeof WebGLRenderingContext !== "function") return "WebGL";
     return null;
 }
 
@@ -103,28 +100,24 @@ function engineOf(module) {
 }
 
 async function start() {
-    // Asked for at once, so that the game's script and WebAssembly load
-    // while the page sets itself up and checks the browser.
-    const loadingGame = import("./zelmur.js");
-    loadingGame.catch(() => {});
-    const showPads = speakToInput(window, document.getElementById("help"), soundNote, () => refit());
     let game = null;
+    const sounds = new GameSounds({ onStateChange: () => game?.follow() });
+    const best = new BestScore({ storage, show: (score) => page.showBest(score) });
+    // Begun first: the WebAssembly compiles while the page sets itself up.
+    const missing = missingFeature();
+    const starting = missing ? null : createZelmur({ sounds, best });
+    const showPads = speakToInput(window, document.getElementById("help"), soundNote, () => refit());
     refit = keepCanvasFitted(window, canvas, document.getElementById("controls"));
     keepBufferAtScreenPixels(window, canvas, () => game?.resizePicture());
-    const missing = missingFeature();
     if (missing) {
         page.showUnsupported(missing);
         return;
     }
-    const sounds = new GameSounds({ onStateChange: () => game?.follow() });
-    sounds.load();
-    const best = new BestScore({ storage, show: (score) => page.showBest(score) });
     // Stored before the tab closes, however soon after the last new best.
     window.addEventListener("pagehide", () => best.flush());
     let module;
     try {
-        const { default: createZelmur } = await loadingGame;
-        module = await createZelmur({ sounds, best });
+        module = await starting;
     } catch (error) {
         console.error("The game's WebAssembly did not start:", error);
         page.show("unsupported", "This browser could not start the game's WebAssembly.");
@@ -141,6 +134,8 @@ async function start() {
     if (!game.launch()) return;
     // The first frame is drawn: a standard user-timing mark, for measuring the load.
     performance.mark("zelmur-first-frame");
+    // Fetched once the first frame is out, in time for the player's first gesture.
+    sounds.load();
     followVisibility(document, window, game);
     recoverLostContext(canvas, game, page);
     listenForInput(window, canvas, game);
