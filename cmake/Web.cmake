@@ -103,6 +103,11 @@ set(ZELMUR_STAGED_SCRIPTS)
 foreach(script IN LISTS ZELMUR_PAGE_SCRIPTS)
   get_filename_component(name ${script} NAME)
   list(APPEND ZELMUR_STAGED_SCRIPTS ${ZELMUR_PAGE_STAGE}/${name})
+  # A folder built before the bundle holds each module beside the page: gone,
+  # or the release would keep them and the page preload them.
+  if(NOT name STREQUAL "main.js")
+    file(REMOVE ${ZELMUR_WWW}/${name})
+  endif()
 endforeach()
 add_custom_command(OUTPUT ${ZELMUR_WWW}/main.js
                    COMMAND ${ZELMUR_ESBUILD} ${ZELMUR_PAGE_STAGE}/main.js --bundle --format=esm
