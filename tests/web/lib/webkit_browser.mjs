@@ -1,22 +1,38 @@
 // Debian's WebKitGTK for the browser tests: its MiniBrowser, driven through
-// WebKitWebDriver over classic W3C WebDriver, on the test's own virtual
-// display, its sound through the test's own PulseAudio server, as Firefox's.
+// WebKitWebDriver over classic W3C WebDriver (selenium-webdriver's client),
+// on the test's own virtual display, its sound through the test's own
+// PulseAudio server, as Firefox's.
 // The driver listens on a free loopback port of the test's own network.
 // Every process it starts (MiniBrowser and WebKit's web and network
 // processes under it) is tracked and stopped with it.
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
+import { WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { waitForServer } from 'selenium-webdriver/http/util.js';
 import { startDisplay } from './display.mjs';
 import { scratch, sleep, start, stop, track, untrack } from './helpers.mjs';
 import { pageRecorder } from './page_recorder.mjs';
 import { info } from './report.mjs';
 import { startSoundServer } from './sound_server.mjs';
 import { addPageScript, removePageScript } from './static_server.mjs';
-import { WebDriverSession, waitForDriver } from './webdriver_client.mjs';
 import { WebKitPage } from './webkit_page.mjs';
 
 const kDriver = '/usr/bin/WebKitWebDriver';
+
+// The most one step of commands may take before the test calls the driver
+// stuck (selenium's HTTP client waits for ever): far above a page load or a
+// script's few seconds of listening.
+const kStepMs = 120000;
+
+function within(ms, fn) {
+    let timer;
+    const late = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`WebKitWebDriver gave no answer in ${ms} ms`)), ms);
+    });
+    return Promise.race([fn(), late]).finally(() => clearTimeout(timer));
+}
 
 // MiniBrowser comes with WebKitGTK's library (libwebkit2gtk-4.1-0), in its
 // folder under the architecture's library folder, on Debian 12, 13 and
@@ -106,13 +122,13 @@ function environment(display, pulseServer) {
     return env;
 }
 
-// The browser: a WebDriver session whose windows are the pages. As in
-// Chromium and Firefox, where pages are tabs, one page is in front at a time
-// and the others are out of sight (their windows minimized, which WebKit
-// tells the page as document.visibilityState "hidden").
+// The browser: a WebDriver session (`driver`, selenium's) whose windows are
+// the pages. As in Chromium and Firefox, where pages are tabs, one page is in
+// front at a time and the others are out of sight (their windows minimized,
+// which WebKit tells the page as document.visibilityState "hidden").
 class WebKitBrowser {
     protocol = 'webdriver';
-    #driver;
+    #process;
     #pages = [];
     #spare = [];
     #current = '';
@@ -121,9 +137,9 @@ class WebKitBrowser {
     #flushing = false;
     #scripts;
 
-    constructor(driver, session, firstWindow, viewport, scripts) {
-        this.#driver = driver;
-        this.session = session;
+    constructor(process, driver, firstWindow, viewport, scripts) {
+        this.#process = process;
+        this.driver = driver;
         this.#spare.push(firstWindow);
         this.#current = firstWindow;
         this.viewport = viewport;
@@ -142,20 +158,21 @@ class WebKitBrowser {
     }
 
     process() {
-        return this.#driver;
+        return this.#process;
     }
 
     // exclusive(fn): runs fn alone, so that no other page's command comes
     // between its switch of window and its commands.
     exclusive(fn) {
-        const result = this.#lock.then(fn, fn);
+        const run = () => within(kStepMs, fn);
+        const result = this.#lock.then(run, run);
         this.#lock = result.catch(() => {});
         return result;
     }
 
     async #switchTo(handle) {
         if (this.#current === handle) return;
-        await this.session.command('POST', '/window', { handle });
+        await this.driver.switchTo().window(handle);
         this.#current = handle;
     }
 
@@ -170,8 +187,10 @@ class WebKitBrowser {
     }
 
     async newPage() {
-        const handle = this.#spare.pop() ??
-            (await this.exclusive(() => this.session.command('POST', '/window/new', { type: 'window' }))).handle;
+        const handle = this.#spare.pop() ?? await this.exclusive(async () => {
+            await this.driver.switchTo().newWindow('window');
+            return (this.#current = await this.driver.getWindowHandle());
+        });
         const page = new WebKitPage(this, handle);
         this.#pages.push(page);
         await this.trackProcesses();
@@ -190,14 +209,14 @@ class WebKitBrowser {
             for (const other of this.#pages) {
                 if (other === page || other.hidden) continue;
                 await this.#switchTo(other.handle);
-                await this.session.command('POST', '/window/minimize', {});
+                await this.driver.manage().window().minimize();
                 other.hidden = true;
             }
             await this.#switchTo(page.handle);
             // Setting a window's size shows it again (a minimized window's
             // own rect is not its size).
-            const size = page.windowSize ?? await this.session.command('GET', '/window/rect');
-            await this.session.command('POST', '/window/rect', { x: 0, y: 0, width: size.width, height: size.height });
+            const size = page.windowSize ?? await this.driver.manage().window().getRect();
+            await this.driver.manage().window().setRect({ x: 0, y: 0, width: size.width, height: size.height });
             page.hidden = false;
         });
     }
@@ -210,11 +229,11 @@ class WebKitBrowser {
         await this.exclusive(async () => {
             await this.#switchTo(page.handle);
             if (this.#pages.length === 0) {
-                await this.session.command('POST', '/url', { url: 'about:blank' });
+                await this.driver.get('about:blank');
                 this.#spare.push(page.handle);
                 return;
             }
-            await this.session.command('DELETE', '/window');
+            await this.driver.close();
             this.#current = '';
         });
         const last = this.#pages.at(-1);
@@ -224,14 +243,14 @@ class WebKitBrowser {
     // Tracks the processes under the driver, so that they are killed even if
     // the test is.
     async trackProcesses() {
-        for (const pid of descendants(this.#driver.pid)) track(pid);
+        for (const pid of descendants(this.#process.pid)) track(pid);
     }
 
     async close() {
         clearInterval(this.#poller);
-        const under = descendants(this.#driver.pid);
-        await Promise.race([this.session.delete().catch(() => {}), sleep(10000)]);
-        await stop(this.#driver);
+        const under = descendants(this.#process.pid);
+        await this.exclusive(() => Promise.race([this.driver.quit(), sleep(10000)])).catch(() => {});
+        await stop(this.#process);
         killAll(under);
         for (const name of this.#scripts) removePageScript(name);
     }
@@ -265,22 +284,26 @@ export async function launchWebKit({ missing = '', viewport }) {
     let lastError;
     for (let attempt = 0; attempt < 3; ++attempt) {
         const port = await freePort();
-        const driver = start(kDriver, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+        const server = start(kDriver, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
         let log = '';
-        driver.stderr.on('data', (chunk) => { log = (log + chunk).slice(-4000); });
+        server.stderr.on('data', (chunk) => { log = (log + chunk).slice(-4000); });
+        const ended = new Promise((resolve) => server.once('exit', resolve));
         const base = `http://127.0.0.1:${port}`;
         try {
-            await waitForDriver(base, 20000, () => driver.exitCode === null && driver.signalCode === null);
-            const session = await WebDriverSession.create(base, capabilities);
-            const first = await session.command('GET', '/window');
-            const browser = new WebKitBrowser(driver, session, first, viewport, scripts);
+            await waitForServer(base, 20000, ended).catch((error) => {
+                throw new Error(error.message ?? 'WebKitWebDriver ended before it was ready');
+            });
+            const driver = WebDriver.createSession(new Executor(new HttpClient(base)), capabilities);
+            const first = await within(kStepMs, () => driver.getWindowHandle());
+            const browser = new WebKitBrowser(server, driver, first, viewport, scripts);
             await browser.trackProcesses();
-            info(`WebKit: ${binary} ${session.capabilities.browserVersion} through WebKitWebDriver on ${base}`);
+            const version = (await driver.getCapabilities()).getBrowserVersion();
+            info(`WebKit: ${binary} ${version} through WebKitWebDriver on ${base}`);
             return browser;
         } catch (error) {
             lastError = new Error(`${error.message}${log ? `; WebKitWebDriver said: ${log.trim().slice(-1000)}` : ''}`);
-            const under = descendants(driver.pid);
-            await stop(driver);
+            const under = descendants(server.pid);
+            await stop(server);
             killAll(under);
         }
     }

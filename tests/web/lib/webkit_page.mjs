@@ -1,8 +1,8 @@
-// One page of WebKit, driven over classic WebDriver, with the small part of
-// puppeteer's Page that the browser tests use, so that a test file reads
-// the same in every browser. Each page is a window of its own (all shown,
-// as tabs would not be); every command first makes its window the
-// session's current one.
+// One page of WebKit, driven over classic WebDriver (selenium-webdriver's
+// client, the browser's `driver`), with the small part of puppeteer's Page
+// that the browser tests use, so that a test file reads the same in every
+// browser. Each page is a window of its own (all shown, as tabs would not
+// be); every command first makes its window the session's current one.
 //
 // What classic WebDriver lacks is made up for here:
 //  - evaluateOnNewDocument: the tests' own web server puts the script in
@@ -12,14 +12,27 @@
 //    itself (lib/page_recorder.mjs) and they are read back after each
 //    command and every few hundred milliseconds, then handed to on()'s
 //    listeners as puppeteer would.
+import { Key } from 'selenium-webdriver';
+import { Command, Name } from 'selenium-webdriver/lib/command.js';
 import { decodePng, encodePng } from './png.mjs';
 import { info } from './report.mjs';
 import { addPageScript, removePageScript } from './static_server.mjs';
-import { keyValue } from './webdriver_client.mjs';
 import { waitFor } from './helpers.mjs';
 
 const kButtons = { left: 0, middle: 1, right: 2 };
 const point = (x, y) => ({ x: Math.round(x), y: Math.round(y) });
+
+// WebDriver's key value for puppeteer's name of a key: "ArrowLeft" is
+// Key.ARROW_LEFT, "KeyP" and "Digit1" type "p" and "1", one character itself.
+function keyValue(key) {
+    if ([...key].length === 1) return key;
+    if (key === 'Space') return ' ';
+    const code = /^(?:Key([A-Z])|Digit([0-9]))$/.exec(key);
+    if (code) return (code[1] ?? code[2]).toLowerCase();
+    const name = { Backspace: 'BACK_SPACE' }[key] ?? key.replace(/([a-z])([A-Z])/g, '$1_$2').toUpperCase();
+    if (!(name in Key)) throw new Error(`no WebDriver key for "${key}"`);
+    return Key[name];
+}
 
 // A function and its arguments as a WebDriver script body; the value and
 // whatever the page kept since the last read come back together.
@@ -66,12 +79,11 @@ export class WebKitPage {
         return this;
     }
 
-    // Runs a WebDriver command with this page's window current (which
-    // WebKit also gives the keyboard's focus).
-    async command(method, path, body, { onlyIfCurrent = false } = {}) {
+    // run(fn): fn(the browser's selenium driver) with this page's window
+    // current (which WebKit also gives the keyboard's focus).
+    async run(fn, { onlyIfCurrent = false } = {}) {
         if (this.#closed) throw new Error('the page is closed');
-        return this.#browser.inWindow(this.handle, () => this.#browser.session.command(method, path, body),
-                                      { onlyIfCurrent });
+        return this.#browser.inWindow(this.handle, () => fn(this.#browser.driver), { onlyIfCurrent });
     }
 
     // As puppeteer's, {identifier} for removeScriptToEvaluateOnNewDocument;
@@ -86,7 +98,7 @@ export class WebKitPage {
 
     async goto(url) {
         await this.flush();
-        await this.command('POST', '/url', { url });
+        await this.run((driver) => driver.get(url));
         await this.#browser.trackProcesses();
         await this.flush();
     }
@@ -104,7 +116,7 @@ export class WebKitPage {
     }
 
     async #run(body, args) {
-        const result = await this.command('POST', '/execute/sync', { script: body, args });
+        const result = await this.run((driver) => driver.executeScript(body, ...args));
         this.#deliver(result.kept);
         return result.undefined ? undefined : result.value;
     }
@@ -112,10 +124,8 @@ export class WebKitPage {
     // flush({onlyIfCurrent}): hands what the page kept to the listeners.
     async flush({ onlyIfCurrent = false } = {}) {
         if (this.#closed) return;
-        const kept = await this.command('POST', '/execute/sync',
-                                        { script: 'return window.__browserTestRecord?.take() ?? [];', args: [] },
-                                        { onlyIfCurrent })
-            .catch(() => []);
+        const take = 'return window.__browserTestRecord?.take() ?? [];';
+        const kept = await this.run((driver) => driver.executeScript(take), { onlyIfCurrent }).catch(() => []);
         this.#deliver(kept);
     }
 
@@ -136,7 +146,7 @@ export class WebKitPage {
     }
 
     async title() {
-        return this.command('GET', '/title');
+        return this.run((driver) => driver.getTitle());
     }
 
     // screenshot({clip}): a PNG of the page as shown, or of the clip of it
@@ -154,8 +164,8 @@ export class WebKitPage {
             return (window.__browserTestRecord?.painted() ?? Promise.resolve())
                 .then(() => ({ was, at: [window.scrollX, window.scrollY], outside: outside() }));
         }, clip ?? null);
-        if (!clip) return Buffer.from(await this.command('GET', '/screenshot'), 'base64');
-        const whole = Buffer.from(await this.command('GET', '/screenshot'), 'base64');
+        if (!clip) return Buffer.from(await this.run((driver) => driver.takeScreenshot()), 'base64');
+        const whole = Buffer.from(await this.run((driver) => driver.takeScreenshot()), 'base64');
         if (scrolled.was.join() !== scrolled.at.join()) {
             await this.evaluate(([x, y]) => window.scrollTo(x, y), scrolled.was);
         }
@@ -182,10 +192,11 @@ export class WebKitPage {
     async setViewport({ width, height }) {
         const inner = () => this.evaluate(() => [window.innerWidth, window.innerHeight]);
         let [shownWidth, shownHeight] = await inner();
-        const rect = await this.command('GET', '/window/rect');
+        const windowOf = (driver) => driver.manage().window();
+        const rect = await this.run((driver) => windowOf(driver).getRect());
         let outer = { width: rect.width + width - shownWidth, height: rect.height + height - shownHeight };
         for (let tries = 0; tries < 5 && (shownWidth !== width || shownHeight !== height); ++tries) {
-            await this.command('POST', '/window/rect', { x: 0, y: 0, ...outer });
+            await this.run((driver) => windowOf(driver).setRect({ x: 0, y: 0, ...outer }));
             // The page learns its new size a moment after the window has it.
             await waitFor('the window to take its new size', async () => {
                 [shownWidth, shownHeight] = await inner();
@@ -196,10 +207,10 @@ export class WebKitPage {
         if (shownWidth !== width || shownHeight !== height) {
             throw new Error(`the page shows ${shownWidth}x${shownHeight}, not ${width}x${height}`);
         }
-        const { width: outerWidth, height: outerHeight } = await this.command('GET', '/window/rect');
+        const { width: outerWidth, height: outerHeight } = await this.run((driver) => windowOf(driver).getRect());
         this.windowSize = { width: outerWidth, height: outerHeight };
         // Sizing a window shows it: a page behind goes back out of sight.
-        if (this.hidden) await this.command('POST', '/window/minimize', {});
+        if (this.hidden) await this.run((driver) => windowOf(driver).minimize());
     }
 
     async bringToFront() {
@@ -214,8 +225,11 @@ export class WebKitPage {
         this.#closed = true;
     }
 
+    // actions(sources): WebDriver's input sources as they go on the wire;
+    // selenium's builder names its wheel once, and each wheel step here needs
+    // a source of its own.
     actions(sources) {
-        return this.command('POST', '/actions', { actions: sources });
+        return this.run((driver) => driver.execute(new Command(Name.ACTIONS).setParameter('actions', sources)));
     }
 
     // Says once how a touch reached the page, as the page's pointer events
