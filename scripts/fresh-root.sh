@@ -9,19 +9,28 @@
 #   1. the play command, on a virtual display run outside the root, until the
 #      game's window opens; then Escape, expecting exit status 0. It runs first,
 #      so that the game's own package list is proven on a bare root;
-#   2. the test command, which adds the test tools, builds and runs every test;
+#   2. in the first release named, the test command, which adds the test
+#      tools, builds and runs every test; in every other, what that release
+#      can change beside the first one's run (scripts/test.sh
+#      --release-checks): its builds with its own compilers, SFML and
+#      emscripten, the unit tests and the soak run, the desktop's end-to-end
+#      tests, the page's scripts under its node, and the page it built played
+#      in each browser whose package differs from the first release's (the
+#      same browser build proves nothing new on the same page code);
 #   3. the game's Debian package, made from that build, installed with apt,
 #      played from / until its music is heard, quit, and purged, leaving
 #      nothing of it on disk (tests/e2e/deb_install_purge.sh).
-# Then it prints one line per release with the times, and fails if any failed.
-# Several releases run side by side, each in its own root, unless
-# ZELMUR_ROOTS_PARALLEL=0 runs them one after the other.
+# Then it prints one line per release with the times of its stages and its
+# slowest tests, and fails if any failed. Several releases run side by side,
+# each in its own root, unless ZELMUR_ROOTS_PARALLEL=0 runs them one after the
+# other.
 #
-# Downloaded .deb files are kept between runs, one cache per release
-# (ZELMUR_APT_CACHE, /var/cache/zelmur-fresh-root unless told), with each
-# release's log beside it; nothing that was installed is kept. The roots are
-# made under ZELMUR_ROOTS_DIR (/var/tmp unless told) and removed afterwards,
-# unless ZELMUR_KEEP_ROOT=1.
+# Downloaded .deb files and the compiler cache of the test command's builds
+# are kept between runs, one of each per release (under ZELMUR_APT_CACHE,
+# /var/cache/zelmur-fresh-root unless told), with each release's log beside
+# them; nothing that was installed is kept. The roots are made under
+# ZELMUR_ROOTS_DIR (/var/tmp unless told) and removed afterwards, unless
+# ZELMUR_KEEP_ROOT=1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache_base=${ZELMUR_APT_CACHE:-/var/cache/zelmur-fresh-root}
@@ -195,11 +204,49 @@ archive_problem() {
     return 0
 }
 
-# Makes, uses and removes one root. Prints its result line to $results.
+# The browsers' packages, by the name the tests give each engine.
+declare -A engine_packages=([chromium]=chromium [firefox]=firefox-esr [webkit]=libwebkit2gtk-4.1-0)
+
+# Writes, to the run's folder, the version of each browser that this root's
+# package lists would install: "ENGINE VERSION" a line.
+note_engines() {
+    local release=$1 engine version
+    for engine in "${!engine_packages[@]}"; do
+        version=$(in_root apt-cache policy "${engine_packages[$engine]}" 2>/dev/null |
+            awk '$1 == "Candidate:" { print $2 }')
+        echo "$engine ${version:-none}"
+    done >"$run_dir/$release.engines.new"
+    mv "$run_dir/$release.engines.new" "$run_dir/$release.engines"
+}
+
+# Sets browsers to the engines whose build here differs from the full run's
+# release's (all three where that is not known), and says why for each.
+choose_browsers() {
+    local release=$1 full=$2 engine here there waited=0
+    while [[ ! -s $run_dir/$full.engines ]] && ! grep -q "^$full: " "$results" && ((waited < 1800)); do
+        sleep 5
+        waited=$((waited + 5))
+    done
+    browsers=''
+    for engine in chromium firefox webkit; do
+        here=$(awk -v e="$engine" '$1 == e { print $2 }' "$run_dir/$release.engines" 2>/dev/null)
+        there=$(awk -v e="$engine" '$1 == e { print $2 }' "$run_dir/$full.engines" 2>/dev/null)
+        if [[ -n $here && $here == "$there" && $here != none ]]; then
+            echo "browsers: $engine $here, the same build as $full's, whose run plays the page in it: not again here"
+        else
+            echo "browsers: $engine ${here:-unknown} here, ${there:-unknown} in $full: the page built here is played in it"
+            browsers+=${browsers:+,}$engine
+        fi
+    done
+    [[ -n $browsers ]] || browsers=none
+}
+
+# Makes, uses and removes one root. Prints its result line to $results. The
+# full release runs the whole test command; any other, what it can change.
 run_release() {
-    local release=$1 cache="$cache_base/$1" start=$SECONDS t
-    local bootstrap=0 play_seconds=0 play_status='' test_status='' times='' verdict
-    local package_status='not run' package_seconds=0
+    local release=$1 full=$2 cache="$cache_base/$1" start=$SECONDS t
+    local bootstrap=0 play_seconds=0 play_status='' test_status='' times='' slowest='' verdict
+    local package_status='not run' package_seconds=0 browsers
     rootfs=$(realpath "$(mktemp -d "$roots_dir/zelmur-$release.XXXXXX")")
     trap 'clean_root "$rootfs"' EXIT
     trap 'exit 130' INT
@@ -217,8 +264,9 @@ run_release() {
     t=$SECONDS
     # The bootstrap's own packages come from and go back to the cache; the
     # root is left with an empty cache, as a new machine has.
+    # Its package lists stay, to tell which browser builds it would install.
     if ! mmdebstrap --variant=apt --mode=root --quiet "${options[@]}" \
-            --skip=download/empty --skip=essential/unlink \
+            --skip=download/empty --skip=essential/unlink --skip=cleanup/apt/lists \
             --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
             --setup-hook="sync-in '$cache' /var/cache/apt/archives/" \
             --customize-hook="sync-out /var/cache/apt/archives '$cache'" \
@@ -244,18 +292,31 @@ run_release() {
     mount --make-rslave "$rootfs/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$rootfs/tmp"
     mount --bind "$cache" "$rootfs/var/cache/apt/archives"
+    # The compiler cache where the root's ccache looks for it (~/.cache/ccache).
+    mkdir -p "$cache_base/$release.ccache" "$rootfs/root/.cache/ccache"
+    mount --bind "$cache_base/$release.ccache" "$rootfs/root/.cache/ccache"
+    note_engines "$release"
 
     echo "=== $release: the play command, until the game's window opens"
     play_in_root "$cache_base/$release.play.log"
     cat "$cache_base/$release.play.log" >>"$log"
     echo "play command: exit status $play_status, window after ${play_seconds} s"
 
-    echo "=== $release: the test command"
+    local -a test_command=(bash scripts/test.sh)
+    if [[ $release == "$full" ]]; then
+        echo "=== $release: the test command"
+    else
+        choose_browsers "$release" "$full" >"$run_dir/$release.browsers"
+        tee -a "$log" <"$run_dir/$release.browsers"
+        test_command+=(--release-checks --browsers "$browsers")
+        echo "=== $release: what this release can change: ${test_command[*]:2}"
+    fi
     set +e
-    in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" bash scripts/test.sh 2>&1 | tee -a "$log"
+    in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" "${test_command[@]}" 2>&1 | tee -a "$log"
     test_status=${PIPESTATUS[0]}
     set -e
     times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s' "$log" | tail -n 1 || true)
+    slowest=$(sed -n 's/^test\.sh slowest tests: //p' "$log" | tail -n 1)
 
     if [[ -x $rootfs/$tree/build/zelmur ]]; then
         echo "=== $release: the Debian package, installed, played and purged"
@@ -284,9 +345,11 @@ run_release() {
         fi
         verdict=FAIL
     fi
-    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | test command: %s (exit %s) | package installed, played, purged %d s (exit %s) | %s | %d s in all\n' \
-        "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "${times:-no times}" \
-        "$test_status" "$package_seconds" "$package_status" "$longest" "$((SECONDS - start))" >>"$results"
+    local what='test command'
+    [[ $release == "$full" ]] || what="release checks (browsers: $browsers)"
+    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | %s: %s (exit %s) | package installed, played, purged %d s (exit %s) | %s | %d s in all\n    slowest tests: %s\n' \
+        "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "$what" "${times:-no times}" \
+        "$test_status" "$package_seconds" "$package_status" "$longest" "$((SECONDS - start))" "${slowest:-none told}" >>"$results"
     [[ $verdict == PASS ]]
 }
 
@@ -294,19 +357,24 @@ run_release() {
 # interrupted run stops that whole group, whose clean-up then unmounts and
 # removes the root.
 if [[ $1 == --release ]]; then
-    results=$3
-    run_release "$2"
+    results=$3 run_dir=$4
+    run_release "$2" "$5"
     exit
 fi
 
-results=$(mktemp)
+# The first release named runs the whole test command; the others compare
+# their browsers with its, in this run's folder.
+full=$1
+run_dir=$(mktemp -d)
+results=$run_dir/results
+: >"$results"
 children=()
 stop_children() {
     local child
     for child in "${children[@]}"; do kill -TERM -- "-$child" 2>/dev/null || true; done
     for child in "${children[@]}"; do wait "$child" 2>/dev/null || true; done
 }
-trap 'stop_children; rm -f "$results"' EXIT
+trap 'stop_children; rm -rf "$run_dir"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 status=0
@@ -316,7 +384,7 @@ if [[ ${ZELMUR_ROOTS_PARALLEL:-1} == 1 && $# -gt 1 ]]; then
     # browsers, so their roots share the machine's cores well. Each writes
     # its output to a file; the essentials are shown when all have ended.
     for release in "$@"; do
-        setsid bash "$0" --release "$release" "$results" >"$cache_base/$release.out" 2>&1 &
+        setsid bash "$0" --release "$release" "$results" "$run_dir" "$full" >"$cache_base/$release.out" 2>&1 &
         children+=($!)
         echo "=== $release: started, output in $cache_base/$release.out"
     done
@@ -325,7 +393,7 @@ if [[ ${ZELMUR_ROOTS_PARALLEL:-1} == 1 && $# -gt 1 ]]; then
     for release in "$@"; do
         echo
         echo "=== $release: stages, checks that failed, and the times"
-        grep -E '^(=== |FAIL|not ok|play command:|test\.sh times|decoy displays:|[0-9]+ passed, [0-9]+ failed|[0-9]+% tests passed)|Failed|\*\*\*|!!!|private network:' \
+        grep -E '^(=== |FAIL|not ok|play command:|browsers:|test\.sh (times|stages|slowest)|decoy displays:|[0-9]+ passed, [0-9]+ failed|[0-9]+% tests passed)|Failed|\*\*\*|!!!|private network:' \
             "$cache_base/$release.out" | grep -v '^ *[0-9]*/[0-9]* Test .* Passed' || true
         if ! grep -q "^$release: PASS" "$results"; then
             echo "--- the last lines of $release's output:"
@@ -334,7 +402,7 @@ if [[ ${ZELMUR_ROOTS_PARALLEL:-1} == 1 && $# -gt 1 ]]; then
     done
 else
     for release in "$@"; do
-        setsid bash "$0" --release "$release" "$results" &
+        setsid bash "$0" --release "$release" "$results" "$run_dir" "$full" &
         children=($!)
         wait "${children[0]}" || status=1
         children=()
@@ -342,5 +410,9 @@ else
 fi
 echo
 echo "=== fresh roots from $head"
-for release in "$@"; do grep "^$release: " "$results" || echo "$release: no result (the run was cut short)"; done
+for release in "$@"; do
+    grep -q "^$release: " "$results" || echo "$release: no result (the run was cut short)"
+    # Its line, and the slowest tests' under it.
+    awk -v start="$release: " 'index($0, start) == 1 { print; if ((getline) > 0 && /^    /) print }' "$results"
+done
 exit "$status"

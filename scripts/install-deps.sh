@@ -7,8 +7,12 @@
 #                           for the browser
 #   install-deps.sh release the game's packages, the browser build's, and
 #                           what packs the release's artefacts
-#   install-deps.sh tests   the game's packages, the browser build's, the
-#                           release's, and every tool a test calls
+#   install-deps.sh tests [--release-checks] [--browsers LIST]
+#                           the game's packages, the browser build's, the
+#                           release's, and every tool a test calls; those of
+#                           scripts/test.sh's options: without diffoscope,
+#                           and only the browsers in LIST
+#                           (chromium,firefox,webkit or none)
 #   install-deps.sh roots   the host tools of scripts/fresh-root.sh
 # Every package is named here: recommendations are never installed, so
 # nothing works only because an earlier install happened to bring it.
@@ -26,7 +30,8 @@ tests_sfml3=(                         # SFML 3 plays through PulseAudio or ALSA,
 )
 tests=(
     libgtest-dev libbenchmark-dev     # unit tests, the benchmark
-    clang libclang-rt-dev             # the fuzzer (libFuzzer with the sanitizers)
+    clang libclang-rt-dev             # the sanitizers' build, and the fuzzer (libFuzzer)
+    ccache                            # the compiler cache of the test command's builds
     xvfb xauth                        # virtual X server; xvfb-run needs xauth for its cookie
     xdotool x11-utils openbox wmctrl  # input, window queries (xwininfo, xprop), a window manager
     imagemagick librsvg2-bin          # screenshots and icon checks; rsvg-convert renders the SVG icon
@@ -44,15 +49,17 @@ web=(
     cmake make                        # the build system and what runs it
     python3                           # the local web server of scripts/web.sh
 )
-tests_web=(                           # the browser tests (tests/web), on the game built by scripts/web.sh:
+tests_web=(                           # the page's tests (tests/web), on the game built by scripts/web.sh:
     nodejs npm                        # node runs them; npm installs puppeteer-core from the lockfile
-    chromium                          # one browser, headless, WebGL through its SwiftShader
-    firefox-esr                       # the other, over WebDriver BiDi, shown on a virtual display
     libegl1 libgl1-mesa-dri           # Mesa's software OpenGL (EGL, llvmpipe), which Firefox's WebGL draws with
-    xvfb xauth                        # that display, and the desktop's renderer for the picture test
+    xvfb xauth                        # a virtual display, and the desktop's renderer for the picture test
     pulseaudio pulseaudio-utils       # a private server with a null sink: Firefox plays only to a real output
-    libwebkit2gtk-4.1-0               # the third, WebKitGTK, with its MiniBrowser (/usr/lib/ARCH/webkit2gtk-4.1/)
-    gstreamer1.0-pulseaudio           # WebKit's sound (GStreamer) into that private server
+)
+tests_chromium=(chromium)             # one browser, headless, WebGL through its SwiftShader
+tests_firefox=(firefox-esr)           # the other, over WebDriver BiDi, shown on a virtual display
+tests_webkit=(                        # the third, WebKitGTK, with its MiniBrowser (/usr/lib/ARCH/webkit2gtk-4.1/)
+    libwebkit2gtk-4.1-0
+    gstreamer1.0-pulseaudio           # WebKit's sound (GStreamer) into the private sound server
 )
 # WebKitWebDriver, which drives MiniBrowser, is packaged as webkit2gtk-driver
 # on Debian 12 and as webkitgtk-webdriver from Debian 13 on (Debian 13 keeps
@@ -69,18 +76,32 @@ roots=(
     xvfb xdotool                      # a display outside the root for the play command
 )
 
-case ${1:-} in
+job=${1:-}
+[[ $# -gt 0 ]] && shift
+release_checks=0
+browsers=chromium,firefox,webkit
+while [[ $job == tests && $# -gt 0 ]]; do
+    case $1 in
+        --release-checks) release_checks=1 ;;
+        --browsers) browsers=${2:-}; shift ;;
+        *) break ;;
+    esac
+    shift
+done
+[[ $# -eq 0 ]] || job=''
+case $job in
     game) why="to build and play the game" ;;
     web) why="to build the game for the browser" ;;
     release) why="to build the game and pack its release" ;;
     tests) why="to build the game and run its tests" ;;
     roots) why="to make and use fresh Debian roots" ;;
     *)
-        echo "usage: install-deps.sh game|web|release|tests|roots" >&2
+        echo "usage: install-deps.sh game|web|release|roots|tests [--release-checks] [--browsers LIST]" >&2
         exit 2
         ;;
 esac
-job=$1
+# browsing ENGINE: the browser tests play the page in ENGINE.
+browsing() { [[ ,$browsers, == *",$1,"* ]]; }
 
 installed() {
     local status
@@ -176,9 +197,15 @@ case $job in
         ((major >= 3)) || packages+=("${game_sfml2[@]}")
         [[ $job == game ]] || packages+=("${web[@]}" "${release[@]}")
         if [[ $job == tests ]]; then
-            find_webkit_driver
-            packages+=("${tests[@]}" "${tests_web[@]}" "$webkit_driver" "${tests_release[@]}")
+            packages+=("${tests[@]}" "${tests_web[@]}")
+            ((release_checks)) || packages+=("${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
+            browsing chromium && packages+=("${tests_chromium[@]}")
+            browsing firefox && packages+=("${tests_firefox[@]}")
+            if browsing webkit; then
+                find_webkit_driver
+                packages+=("${tests_webkit[@]}" "$webkit_driver")
+            fi
         fi
         ;;
 esac

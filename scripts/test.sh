@@ -1,60 +1,153 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds everything and runs every test headless:
-# the unit tests and the soak run under AddressSanitizer and
-# UndefinedBehaviorSanitizer, a minute of fuzzing, then the whole suite,
-# end-to-end tests included, the release built twice and compared, and last
-# the browser build and its tests in Chromium, Firefox and WebKit. Ends with
-# the time spent installing, building and testing.
+# Sets up what is missing, builds and runs the tests headless, and ends with
+# the time each stage took and the slowest tests:
+#   test.sh                  everything: the unit tests and the soak run under
+#                            AddressSanitizer and UndefinedBehaviorSanitizer,
+#                            a minute of fuzzing, the end-to-end tests, the
+#                            release made twice and compared, the page's
+#                            scripts under node and the page in Chromium,
+#                            Firefox and WebKit
+#   test.sh --release-checks what one Debian release can change beside another
+#                            release's whole run (its compilers, SFML,
+#                            emscripten, node, browsers and packaging tools):
+#                            the same, without the fuzzing and the release
+#                            made twice, whose results do not hang on them
+#   --browsers LIST          the engines that play the page, of chromium,
+#                            firefox and webkit (comma-separated; all three
+#                            unless told; "none" for none)
+# ZELMUR_BROWSER_TESTS=0 leaves the browser build and the page's tests out.
+# ZELMUR_TEST_JOBS sets how many end-to-end and browser tests run at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-declare -A spent=([install]=0 [build]=0 [tests]=0)
-# timed KIND COMMAND...: runs the command and adds its seconds to KIND.
-timed() {
-    local kind=$1 start=$SECONDS status=0
+scope=all
+browsers=chromium,firefox,webkit
+while [[ $# -gt 0 ]]; do
+    case $1 in
+        --release-checks) scope=release ;;
+        --browsers)
+            [[ $# -ge 2 ]] || { echo "test.sh: --browsers needs a list" >&2; exit 2; }
+            browsers=$2
+            shift
+            ;;
+        *)
+            echo "usage: test.sh [--release-checks] [--browsers chromium,firefox,webkit|none]" >&2
+            exit 2
+            ;;
+    esac
     shift
+done
+web=1
+if [[ ${ZELMUR_BROWSER_TESTS:-1} == 0 ]]; then
+    web=0
+    browsers=none
+fi
+install_options=(--browsers "$browsers")
+[[ $scope == release ]] && install_options+=(--release-checks)
+
+declare -A spent=([install]=0 [build]=0 [tests]=0)
+stages=()
+# timed KIND NAME COMMAND...: runs the command, adds its seconds to KIND and
+# notes them for the summary under NAME.
+timed() {
+    local kind=$1 name=$2 start=$SECONDS status=0
+    shift 2
     "$@" || status=$?
     spent[$kind]=$((spent[$kind] + SECONDS - start))
+    stages+=("$name $((SECONDS - start)) s")
     return "$status"
 }
+
+# Every test's time, as CTest and the scripts report it, for the slowest five.
+times_file=$(mktemp)
+# ctest_timed COMMAND...: a command that runs CTest, its lines passed
+# through, and the time of each test noted.
+ctest_timed() {
+    local output status=0
+    output=$(mktemp)
+    "$@" | tee "$output" || status=$?
+    sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.*[ *]*[A-Za-z ]+[ ]+([0-9.]+) sec$/\2 \1/p' \
+        "$output" >>"$times_file"
+    rm -f "$output"
+    return "$status"
+}
+# script_timed NAME COMMAND...: a test that is a script of its own, timed.
+script_timed() {
+    local name=$1 start=$SECONDS status=0
+    shift
+    "$@" || status=$?
+    echo "$((SECONDS - start)) $name" >>"$times_file"
+    return "$status"
+}
+summary() {
+    echo "test.sh stages: $(IFS=';'; echo "${stages[*]}" | sed 's/;/, /g')"
+    echo "test.sh slowest tests: $(sort -rn "$times_file" | head -n 5 | awk '{ printf "%s%s %.0f s", sep, $2, $1; sep = ", " }')"
+    echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s"
+    rm -f "$times_file"
+}
 # The times are told however the run ends.
-trap 'echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s"' EXIT
+trap summary EXIT
 
-timed install "$root/scripts/install-deps.sh" tests
+timed install install "$root/scripts/install-deps.sh" tests "${install_options[@]}"
 
-echo "== sanitizer build: unit tests and soak run"
-timed build "$root/scripts/build.sh" "$root/build-sanitize" \
-    -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF
-timed tests ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$(nproc)" -L 'unit|soak'
+# Each build once, each for its own stages; the compiler cache keeps what
+# they compile for the next run (CMake takes the launcher from here). A
+# release is built without it (scripts/release.sh): its point is that the
+# compiler itself gives the same bytes twice.
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+jobs=$(nproc)
 
-echo "== fuzzing input and frames for 60 s (the fuzz target's build included)"
-timed tests "$root/scripts/fuzz.sh" 60
-
-echo "== full suite"
-# The play command builds into the same folder with the tests switched off.
-timed build "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
-timed tests ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)" -LE 'e2e|web'
-# The end-to-end tests tell what they measured (sound heard, stderr, CPU), so
-# their whole output is shown. Decoy X servers, out of sight as another
-# Debian root's are, stand on the displays a test would try first: the
-# suite must pass beside them without one client reaching them.
-timed tests bash "$root/tests/isolation/with_decoy_displays.sh" \
-    ctest --test-dir "$root/build" --output-on-failure -V -L e2e
-
-echo "== the release, made twice from the commit checked out: the same bytes?"
-timed tests bash "$root/tests/release/test_reproducible.sh"
-
-if [[ ${ZELMUR_BROWSER_TESTS:-1} == 0 ]]; then
-    echo "== the browser build and the browser tests: skipped (ZELMUR_BROWSER_TESTS=0)"
-    exit 0
+echo "== the builds"
+# With the sanitizers: the unit tests and the soak run. clang compiles them in
+# a third of the time GCC takes with the sanitizers on (151 against 457 CPU
+# seconds, measured); GCC builds the game itself, below.
+timed build 'sanitizer build' "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
+    -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF --target unit_tests display_list_file_tests zelmur_soak
+# As players build it (the play command's folder), with the tests and the
+# benchmark: the game the end-to-end tests play, the picture test's recorder,
+# the unit tests at the optimiser's level, the benchmark kept building.
+timed build 'game build' "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
+if ((web)); then
+    # emscripten: the page, and the page that draws recorded frames for the
+    # picture test (build-web/test-www).
+    timed build 'browser build' env ZELMUR_WEB_TESTS=ON bash "$root/scripts/web.sh" --build-only
 fi
-echo "== the browser build and the browser tests"
-# The web build brings emscripten; with ZELMUR_WEB_TESTS it also makes the
-# page that draws recorded frames for the picture test (build-web/test-www).
-timed build env ZELMUR_WEB_TESTS=ON bash "$root/scripts/web.sh" --build-only
-# The page's own scripts (input, sound, layout) under node's test runner.
-timed tests ctest --test-dir "$root/build-web" --output-on-failure
-# Like the end-to-end tests, the browser tests tell what they measured; the
-# decoys stand beside them too.
-timed tests bash "$root/tests/isolation/with_decoy_displays.sh" \
-    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -V -L web
+
+echo "== the unit tests and the soak run, under the sanitizers"
+timed tests 'sanitized tests' ctest_timed ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$jobs" -L 'unit|soak'
+
+if [[ $scope == all ]]; then
+    echo "== fuzzing input and frames for 60 s (clang's libFuzzer; its target's build included)"
+    timed tests fuzzing script_timed fuzz "$root/scripts/fuzz.sh" 60
+fi
+
+echo "== the unit tests in the game's build"
+timed tests 'unit tests' ctest_timed ctest --test-dir "$root/build" --output-on-failure -j"$jobs" -LE 'e2e|web'
+
+if ((web)); then
+    echo "== the page's scripts under node"
+    timed tests 'page scripts' ctest_timed ctest --test-dir "$root/build-web" --output-on-failure
+fi
+
+# The end-to-end tests and the browser tests side by side: each has its own
+# network, displays, sound and web servers, and most of their time is spent
+# waiting on the game's frames and the browsers. Their whole output is shown,
+# as they tell what they measured (sound heard, CPU, frames). Decoy X
+# servers, out of sight as another Debian root's are, stand on the displays a
+# test would try first: not one client may reach them.
+echo "== the end-to-end tests and the browser tests (${browsers//,/, }), side by side"
+suites='e2e'
+filter=()
+if [[ $browsers != none ]]; then
+    suites='e2e|web'
+    left_out=$(tr ',' '\n' <<<"chromium,firefox,webkit" | grep -vxF -f <(tr ',' '\n' <<<"$browsers") | paste -sd'|' || true)
+    [[ -z $left_out ]] || filter=(-E "^web\\.[a-z_]+\\.($left_out)\$")
+fi
+timed tests 'end-to-end and browser tests' ctest_timed bash "$root/tests/isolation/with_decoy_displays.sh" \
+    ctest --test-dir "$root/build" --output-on-failure --no-tests=error -V \
+    -j"${ZELMUR_TEST_JOBS:-4}" -L "$suites" "${filter[@]}"
+
+if [[ $scope == all ]]; then
+    echo "== the release, made twice from the commit checked out: the same bytes?"
+    timed tests 'release made twice' script_timed release_made_twice bash "$root/tests/release/test_reproducible.sh"
+fi
