@@ -207,13 +207,15 @@ archive_problem() {
 # The browsers' packages, by the name the tests give each engine.
 declare -A engine_packages=([chromium]=chromium [firefox]=firefox-esr [webkit]=libwebkit2gtk-4.1-0)
 
-# Writes, to the run's folder, the version of each browser that this root's
-# package lists would install: "ENGINE VERSION" a line.
+# Writes, to the run's folder, the upstream version of each browser that this
+# root's package lists would install: "ENGINE VERSION" a line. Debian's
+# revision is left out: a stable release gets the same upstream build of
+# Chromium and Firefox ESR as another, marked ~deb12u1 or ~deb13u1.
 note_engines() {
     local release=$1 engine version
     for engine in "${!engine_packages[@]}"; do
         version=$(in_root apt-cache policy "${engine_packages[$engine]}" 2>/dev/null |
-            awk '$1 == "Candidate:" { print $2 }')
+            awk '$1 == "Candidate:" && $2 != "(none)" { sub(/^[0-9]+:/, "", $2); sub(/-[^-]*$/, "", $2); print $2 }')
         echo "$engine ${version:-none}"
     done >"$run_dir/$release.engines.new"
     mv "$run_dir/$release.engines.new" "$run_dir/$release.engines"
