@@ -65,6 +65,7 @@ if [[ -z $host_release || -z $mirror ]]; then
 fi
 
 head=$(git -C "$root" rev-parse HEAD)
+source "$root/scripts/cpu_time.sh"
 
 # --- One release --------------------------------------------------------------
 
@@ -317,7 +318,7 @@ run_release() {
     in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" "${test_command[@]}" 2>&1 | tee -a "$log"
     test_status=${PIPESTATUS[0]}
     set -e
-    times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s' "$log" | tail -n 1 || true)
+    times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s, CPU [0-9]* s' "$log" | tail -n 1 || true)
     slowest=$(sed -n 's/^test\.sh slowest tests: //p' "$log" | tail -n 1)
 
     if [[ -x $rootfs/$tree/build/zelmur ]]; then
@@ -347,11 +348,13 @@ run_release() {
         fi
         verdict=FAIL
     fi
-    local what='test command'
+    local what='test command' cpu
     [[ $release == "$full" ]] || what="release checks (browsers: $browsers)"
-    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | %s: %s (exit %s) | package installed, played, purged %d s (exit %s) | %s | %d s in all\n    slowest tests: %s\n' \
+    cpu_seconds
+    printf '%s: %s  bootstrap %d s | play command to first window %d s (exit %s) | %s: %s (exit %s) | package installed, played, purged %d s (exit %s) | %s | %d s in all, CPU %d s\n    slowest tests: %s\n' \
         "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "$what" "${times:-no times}" \
-        "$test_status" "$package_seconds" "$package_status" "$longest" "$((SECONDS - start))" "${slowest:-none told}" >>"$results"
+        "$test_status" "$package_seconds" "$package_status" "$longest" "$((SECONDS - start))" "$cpu" \
+        "${slowest:-none told}" >>"$results"
     [[ $verdict == PASS ]]
 }
 

@@ -10,8 +10,8 @@
 #   install-deps.sh tests [--release-checks] [--browsers LIST]
 #                           the game's packages, the browser build's, the
 #                           release's, and every tool a test calls; those of
-#                           scripts/test.sh's options: without diffoscope,
-#                           and only the browsers in LIST
+#                           scripts/test.sh's options: without clang and
+#                           diffoscope, and only the browsers in LIST
 #                           (chromium,firefox,webkit or none)
 #   install-deps.sh roots   the host tools of scripts/fresh-root.sh
 # Every package is named here: recommendations are never installed, so
@@ -30,7 +30,6 @@ tests_sfml3=(                         # SFML 3 plays through PulseAudio or ALSA,
 )
 tests=(
     libgtest-dev libbenchmark-dev     # unit tests, the benchmark
-    clang libclang-rt-dev             # the sanitizers' build, and the fuzzer (libFuzzer)
     ccache                            # the compiler cache of the test command's builds
     xvfb xauth                        # virtual X server; xvfb-run needs xauth for its cookie
     xdotool x11-utils openbox wmctrl  # input, window queries (xwininfo, xprop), a window manager
@@ -70,6 +69,7 @@ release=(
     dpkg-dev file                     # the Debian package: dpkg-shlibdeps, and file, which CPack asks what is a program
     zip                               # the web folder as one archive
 )
+tests_sanitizers=(clang libclang-rt-dev)  # the sanitizers' build, and the fuzzer (libFuzzer)
 tests_release=(diffoscope-minimal)    # shows why two builds of a release differ, where they do
 roots=(
     mmdebstrap git                    # fresh Debian roots, a clean clone of the tree
@@ -198,7 +198,7 @@ case $job in
         [[ $job == game ]] || packages+=("${web[@]}" "${release[@]}")
         if [[ $job == tests ]]; then
             packages+=("${tests[@]}" "${tests_web[@]}")
-            ((release_checks)) || packages+=("${tests_release[@]}")
+            ((release_checks)) || packages+=("${tests_sanitizers[@]}" "${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
             browsing chromium && packages+=("${tests_chromium[@]}")
             browsing firefox && packages+=("${tests_firefox[@]}")

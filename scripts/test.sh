@@ -10,8 +10,11 @@
 #   test.sh --release-checks what one Debian release can change beside another
 #                            release's whole run (its compilers, SFML,
 #                            emscripten, node, browsers and packaging tools):
-#                            the same, without the fuzzing and the release
-#                            made twice, whose results do not hang on them
+#                            the same, but the unit tests and the soak run
+#                            only in the game's build, and without fuzzing and
+#                            the release made twice: the faults that the
+#                            sanitizers and the fuzzer find are the game's own,
+#                            the same on every release
 #   --browsers LIST          the engines that play the page, of chromium,
 #                            firefox and webkit (comma-separated; all three
 #                            unless told; "none" for none)
@@ -47,28 +50,32 @@ install_options=(--browsers "$browsers")
 
 declare -A spent=([install]=0 [build]=0 [tests]=0)
 stages=()
+scratch=$(mktemp -d)
+source "$root/scripts/cpu_time.sh"
 # timed KIND NAME COMMAND...: runs the command, adds its seconds to KIND and
-# notes them for the summary under NAME.
+# notes them and its CPU time for the summary under NAME.
 timed() {
-    local kind=$1 name=$2 start=$SECONDS status=0
+    local kind=$1 name=$2 start=$SECONDS cpu before status=0
     shift 2
+    cpu_seconds
+    before=$cpu
     "$@" || status=$?
+    cpu_seconds
     spent[$kind]=$((spent[$kind] + SECONDS - start))
-    stages+=("$name $((SECONDS - start)) s")
+    stages+=("$name $((SECONDS - start)) s (CPU $((cpu - before)) s)")
     return "$status"
 }
 
 # Every test's time, as CTest and the scripts report it, for the slowest five.
-times_file=$(mktemp)
+times_file=$scratch/test-times
 # ctest_timed COMMAND...: a command that runs CTest, its lines passed
 # through, and the time of each test noted.
 ctest_timed() {
     local output status=0
-    output=$(mktemp)
+    output=$scratch/ctest-output
     "$@" | tee "$output" || status=$?
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.*[ *]*[A-Za-z ]+[ ]+([0-9.]+) sec$/\2 \1/p' \
         "$output" >>"$times_file"
-    rm -f "$output"
     return "$status"
 }
 # script_timed NAME COMMAND...: a test that is a script of its own, timed.
@@ -82,8 +89,10 @@ script_timed() {
 summary() {
     echo "test.sh stages: $(IFS=';'; echo "${stages[*]}" | sed 's/;/, /g')"
     echo "test.sh slowest tests: $(sort -rn "$times_file" | head -n 5 | awk '{ printf "%s%s %.0f s", sep, $2, $1; sep = ", " }')"
-    echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s"
-    rm -f "$times_file"
+    local cpu
+    cpu_seconds
+    echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s, CPU $cpu s in all"
+    rm -rf "$scratch"
 }
 # The times are told however the run ends.
 trap summary EXIT
@@ -98,11 +107,13 @@ export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 jobs=$(nproc)
 
 echo "== the builds"
-# With the sanitizers: the unit tests and the soak run. clang compiles them in
-# a third of the time GCC takes with the sanitizers on (151 against 457 CPU
-# seconds, measured); GCC builds the game itself, below.
-timed build 'sanitizer build' "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
-    -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF --target unit_tests display_list_file_tests zelmur_soak
+if [[ $scope == all ]]; then
+    # With the sanitizers: the unit tests and the soak run. clang compiles them
+    # in a third of the time GCC takes with the sanitizers on (151 against 457
+    # CPU seconds, measured); GCC builds the game itself, below.
+    timed build 'sanitizer build' "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
+        -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF --target unit_tests display_list_file_tests zelmur_soak
+fi
 # As players build it (the play command's folder), with the tests and the
 # benchmark: the game the end-to-end tests play, the picture test's recorder,
 # the unit tests at the optimiser's level, the benchmark kept building.
@@ -113,15 +124,15 @@ if ((web)); then
     timed build 'browser build' env ZELMUR_WEB_TESTS=ON bash "$root/scripts/web.sh" --build-only
 fi
 
-echo "== the unit tests and the soak run, under the sanitizers"
-timed tests 'sanitized tests' ctest_timed ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$jobs" -L 'unit|soak'
-
 if [[ $scope == all ]]; then
+    echo "== the unit tests and the soak run, under the sanitizers"
+    timed tests 'sanitized tests' ctest_timed ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$jobs" -L 'unit|soak'
+    # Its own build: libFuzzer's instrumentation, which no other build carries.
     echo "== fuzzing input and frames for 60 s (clang's libFuzzer; its target's build included)"
     timed tests fuzzing script_timed fuzz "$root/scripts/fuzz.sh" 60
 fi
 
-echo "== the unit tests in the game's build"
+echo "== the unit tests and the soak run in the game's build"
 timed tests 'unit tests' ctest_timed ctest --test-dir "$root/build" --output-on-failure -j"$jobs" -LE 'e2e|web'
 
 if ((web)); then

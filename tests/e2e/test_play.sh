@@ -107,8 +107,15 @@ game_start "$dir" "${CAPTURE_ENV[@]}"
 game_wait_window || e2e_abort "no window for the firing run"
 sleep 1.5
 game_keys space
-# The cannon fires first on the 101st frame of play, a little over 5 s.
-sleep 8
+# The cannon fires first on the 101st frame of play, a little over 5 s on a
+# quiet machine and later on a busy one: the capture is read until the effect
+# is heard, for up to a minute.
+play_peak=''
+for _ in $(seq 1 120); do
+    sleep 0.5
+    play_peak=$(sox --ignore-length "$dir/out.wav" -n trim 6 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
+    float_cmp "${play_peak:-0}" '>' 0.05 && break
+done
 game_quit_escape
 check_clean_end "firing run"
 title_peak=$(sox "$dir/out.wav" -n trim 0 1.4 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')

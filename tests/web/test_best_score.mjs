@@ -70,6 +70,9 @@ async function playUntilBest(page) {
     for (;;) {
         const line = await bestLine(page);
         if (line.shown || Date.now() - started > kCatchMs) return { line, ms: Date.now() - started, steered };
+        // A shot crosses a segment in several frames: a look every other
+        // frame steers in time, at a fraction of the screenshots.
+        await afterFrames(page);
         const picture = await canvasPicture(page);
         const shot = outermostShot(picture, bare);
         const lane = highlightLane(picture);

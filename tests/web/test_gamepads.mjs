@@ -9,11 +9,11 @@
 // picture as in test_input.mjs; the line under the canvas names the pad's
 // controls once a pad is seen.
 import { launchBrowser } from './lib/browsers.mjs';
-import { canvasPicture, highlightLane, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, openGame, removeBefore } from './lib/game_page.mjs';
+import { titleBrightness } from './lib/canvas_picture.mjs';
+import { afterFrames, laneNow, openGame, removeBefore } from './lib/game_page.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import { checkNoErrors, kWordPixels, watch, watchDrawsAndWakeLocks } from './lib/paused_game.mjs';
-import { check } from './lib/report.mjs';
+import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
 
@@ -87,10 +87,6 @@ async function press(page, button) {
     await setPad(page, { buttons: { [button]: false } });
 }
 
-async function laneNow(page) {
-    await afterFrames(page);
-    return highlightLane(await canvasPicture(page));
-}
 
 async function helpLine(page) {
     return page.$eval('#help', (element) => element.textContent);
@@ -145,7 +141,18 @@ const kSteering = [
         [{ buttons: { [kLeft]: false } }, 0]] },
 ];
 
-async function steers(page, { name, steps }) {
+// A game without a catch ends after some 600 frames, half a minute; the
+// cases after the first may find the title back where the machine is busy
+// and the test's steps slow: A starts another game.
+async function inPlay(page) {
+    if ((await titleBrightness(page)) <= 30) return;
+    info('the game had ended, as a game without catches does: A starts another');
+    await press(page, kA);
+    await afterFrames(page);
+}
+
+async function steers(page, { name, steps }, again = true) {
+    await inPlay(page);
     const start = await laneNow(page);
     const seen = [];
     let ok = start >= 0;
@@ -154,6 +161,11 @@ async function steers(page, { name, steps }) {
         const lane = await laneNow(page);
         seen.push(lane);
         ok &&= lane === wrap(start + offset);
+    }
+    if (!ok && again && (await titleBrightness(page)) > 30) {
+        info(`${name}: the game ended during the case (lane ${start}, then ${seen.join(', ')}): once more in a new game`);
+        await steers(page, { name, steps }, false);
+        return;
     }
     const wanted = steps.map(([, offset]) => wrap(start + offset));
     check(`${name}: lane ${start}, then ${seen.join(', ')} (${wanted.join(', ')} wanted)`, ok);
@@ -177,6 +189,7 @@ async function standardPad(browser, url, { name, button }) {
     if (button === kA) {
         for (const steering of kSteering) await steers(page, steering);
         for (const [resumeName, resume] of [['Start', kStart], ['A', kA]]) {
+            await inPlay(page);
             await press(page, kStart);
             await checkPausedPicture(page, `Start pressed, to be resumed by ${resumeName}`, true);
             await press(page, resume);

@@ -5,7 +5,7 @@
 // rest).
 import { kViewport, launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, spokePoint, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterInput, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { afterInput, laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { tap, touchStart } from './lib/touch.mjs';
@@ -15,10 +15,6 @@ import { serveFolder } from './lib/static_server.mjs';
 const kLanes = 14;
 const wrap = (lane) => ((lane % kLanes) + kLanes) % kLanes;
 
-async function laneNow(page) {
-    await afterInput();
-    return highlightLane(await canvasPicture(page));
-}
 
 async function pointAtSpoke(page, lane) {
     const spoke = spokePoint(lane);
@@ -44,7 +40,7 @@ async function startsPlay(browser, url, { name, start }) {
     const { page, record } = await openGame(browser, url);
     const before = await titleBrightness(page);
     await start(page);
-    await sleep(300);
+    await afterInput(page);
     const after = await titleBrightness(page);
     check(`${name} starts play: the title line goes (brightest grey ${before} before, ${after} after)`,
           before > 30 && after < 10);

@@ -5,8 +5,8 @@
 // starts play from the title nor steers; its label says what it will do; and
 // the choice is there after a reload until the player changes it.
 import { launchBrowser } from './lib/browsers.mjs';
-import { canvasPicture, highlightLane, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, openGame, round, waitForState } from './lib/game_page.mjs';
+import { titleBrightness } from './lib/canvas_picture.mjs';
+import { afterFrames, laneNow, openGame, round, waitForState } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { checkNoErrors, kMusicRms, sound } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
@@ -83,10 +83,6 @@ async function checkMuted(page, when, ms = 1500) {
           advanced < 0.05 && label === 'Unmute');
 }
 
-async function laneNow(page) {
-    await afterFrames(page);
-    return highlightLane(await canvasPicture(page));
-}
 
 async function steerTo(page, lane) {
     const now = await laneNow(page);

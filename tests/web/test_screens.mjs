@@ -11,9 +11,9 @@
 // past the buffer's cap, whose lines the browser stretches), Firefox
 // runs on a screen of two pixels to the page's one (layout.css.devPixelsPerPx),
 // WebKit at its window's own ratio, in its window and a larger one.
-import { canvasBox, canvasPicture, gamePoint, highlightLane, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
+import { canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
-import { afterInput, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -136,10 +136,6 @@ function spokeCrossSection(picture) {
     return { columns: widths.length, width: median(widths), medianShades: median(shadesPerColumn), shades, lit, scale };
 }
 
-async function laneNow(page) {
-    await afterInput();
-    return highlightLane(await canvasPicture(page));
-}
 
 // Starts play with a tap or a click at the centre, then drags (a finger or
 // the mouse) over three spokes, reading the lane from the picture.

@@ -5,7 +5,7 @@
 // that still plays and the firing effect heard when the cannon fires.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterInput, listen, openGame, round, uncaughtErrors } from './lib/game_page.mjs';
+import { afterInput, listen, listenUntilFrame, openGame, round, timeouts, uncaughtErrors, untilFrame } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -19,6 +19,9 @@ const kMusicRms = 0.02;
 const kSilentRms = 0.002;
 const kSilentPeak = 0.01;
 const kEffectLoudest = 0.02;
+// Where the cannon's first shot is listened for: it fires on the 101st frame
+// of play, whose effect lasts four frames.
+const kFirstShot = { from: 90, to: 160 };
 
 // The same bytes every run: junk that no decoder takes for a sound.
 function junk(count, seed) {
@@ -69,7 +72,7 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
         check(`${name}: silence before the first gesture (${describe(before)})`, silent(before));
 
         await kGestures[gesture](page);
-        const started = Date.now();
+        const played = await timeouts(page);
         if (music) {
             await sleep(1000);
             const heard = await listen(page, 2000);
@@ -77,24 +80,25 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
                   heard.rms > kMusicRms);
         } else {
             // The cannon first fires on the 101st frame of play, a little over 5 s
-            // in; later in a browser whose frames take longer to draw, as each
-            // frame waits 50 ms after its work (WebKit: about 6.5 s).
+            // in, and later where frames take longer to draw, as each waits 50 ms
+            // after its work (WebKit: about 6.5 s); so it is listened for in the
+            // game's frames, not in seconds.
             await sleep(500);
             const quiet = await listen(page, 3500);
             check(`${name}: no music after ${gesture} (${describe(quiet)})`, silent(quiet));
             const title = await titleBrightness(page);
             await page.keyboard.press('ArrowRight');
-            await afterInput();
+            await afterInput(page);
             const lane = highlightLane(await canvasPicture(page));
             await page.keyboard.press('ArrowRight');
-            await afterInput();
+            await afterInput(page);
             const next = highlightLane(await canvasPicture(page));
             check(`${name}: the game plays (title gone: brightest grey ${title}; Right moves lane ${lane} to ${next})`,
                   title < 10 && lane >= 0 && next === (lane + 1) % 14);
-            await sleep(Math.max(0, 4500 - (Date.now() - started)));
-            const shot = await listen(page, 8000);
-            check(`${name}: the firing effect is heard 4.5 to 12.5 s into play (${describe(shot)}, loudest over ${kEffectLoudest} wanted)`,
-                  shot.loudest > kEffectLoudest);
+            await untilFrame(page, played + kFirstShot.from);
+            const shot = await listenUntilFrame(page, played + kFirstShot.to);
+            check(`${name}: the firing effect is heard in frames ${kFirstShot.from} to ${kFirstShot.to} of play ` +
+                  `(${describe(shot)}, loudest over ${kEffectLoudest} wanted)`, shot.loudest > kEffectLoudest);
         }
         const errors = await uncaughtErrors(page, record);
         check(`${name}: no uncaught error (${errors.length}: ${errors.join(' | ')})`, errors.length === 0);

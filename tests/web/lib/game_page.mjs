@@ -1,8 +1,9 @@
 // One page of the game, opened with the test's probes attached and with
 // everything it does recorded: every request, console errors, uncaught
 // errors. The page tells its own state in document.body.dataset.state.
+import { canvasPicture, highlightLane } from './canvas_picture.mjs';
 import { pageProbes } from './page_probes.mjs';
-import { sleep, waitFor } from './helpers.mjs';
+import { waitFor } from './helpers.mjs';
 
 // openGame(browser, url, {viewport, before}): {page, record, before}, once
 // the game runs, in a window of `viewport` (puppeteer's) if given. `before`:
@@ -57,6 +58,19 @@ export async function listen(page, ms) {
     return page.evaluate((time) => window.__browserTestProbe.listen(time), ms);
 }
 
+// The timer callbacks the page has run so far: one for each frame of the
+// game, and few others.
+export async function timeouts(page) {
+    return (await probeCounts(page)).callbacks.timeout;
+}
+
+// listenUntilFrame(page, frame): what the page's output carried until its
+// `frame`th timer callback, however slowly the machine runs its frames.
+export async function listenUntilFrame(page, frame) {
+    const limit = frameLimitMs(frame - (await timeouts(page)));
+    return page.evaluate((ms, until) => window.__browserTestProbe.listen(ms, until), limit, frame);
+}
+
 // What the page has run and made so far (page_probes.mjs).
 export async function probeCounts(page) {
     return page.evaluate(() => {
@@ -76,19 +90,36 @@ export async function uncaughtErrors(page, record) {
     return [...new Set([...record.pageErrors, ...errors, ...rejections])];
 }
 
-// A moment for the game to show what an input did: two frames at its 20
-// frames a second, and then some.
-export const afterInput = () => sleep(250);
-
 // afterFrames(page, frames): waits for the page's timers to have run
 // `frames` more times (each frame of the game is one, as is any other timer
 // of the page), so that the picture shows what came before, however slowly
 // the machine runs. Only while the game draws: a paused or hidden game runs
 // none.
 export async function afterFrames(page, frames = 2) {
-    const timeouts = async () => (await probeCounts(page)).callbacks.timeout;
-    const from = await timeouts();
-    await waitFor(`${frames} frames of the game`, async () => (await timeouts()) >= from + frames, 10000, 20);
+    await untilFrame(page, (await timeouts(page)) + frames);
+}
+
+// untilFrame(page, frame): waits for the page's `frame`th timer callback.
+export async function untilFrame(page, frame) {
+    const left = frame - (await timeouts(page));
+    await waitFor(`${left} more frames of the game`, async () => (await timeouts(page)) >= frame,
+                  frameLimitMs(left), 20);
+}
+
+// The longest wait for that many frames: ten times their 50 ms, and 10 s
+// more, for a machine busy with other work.
+function frameLimitMs(frames) {
+    return 10000 + 500 * Math.max(0, frames);
+}
+
+// A moment for the game to show what an input did: the frames that take it
+// in and draw it, and one more.
+export const afterInput = (page) => afterFrames(page, 3);
+
+// laneNow(page): the lane the picture highlights once the last input shows.
+export async function laneNow(page) {
+    await afterInput(page);
+    return highlightLane(await canvasPicture(page));
 }
 
 export function round(value, digits = 4) {

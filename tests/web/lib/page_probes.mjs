@@ -48,10 +48,12 @@ export function pageProbes() {
         return result;
     };
 
-    // listen(ms): what the page's audio output carried over that time: the RMS
-    // of everything heard, the loudest 40 ms window's RMS, the peak, and each
-    // context's state at the end.
-    probe.listen = (ms) => new Promise((resolve) => {
+    // listen(ms, untilTimeouts): what the page's audio output carried over
+    // that time, or until the page's timers have run `untilTimeouts` times in
+    // all (the game's frames, however long they take): the RMS of everything
+    // heard, the loudest 40 ms window's RMS, the peak, and each context's
+    // state at the end.
+    probe.listen = (ms, untilTimeouts = Infinity) => new Promise((resolve) => {
         let squares = 0;
         let samples = 0;
         let loudest = 0;
@@ -74,7 +76,7 @@ export function pageProbes() {
                 loudest = Math.max(loudest, Math.sqrt(windowSquares / buffer.length));
                 windows += 1;
             }
-            if (performance.now() < end) {
+            if (performance.now() < end && probe.callbacks.timeout < untilTimeouts) {
                 setTimer(sample, 40);
                 return;
             }

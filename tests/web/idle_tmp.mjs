@@ -1,0 +1,15 @@
+import { launchBrowser } from '/work/main/tests/web/lib/browsers.mjs';
+import { stopHelpers } from '/work/main/tests/web/lib/helpers.mjs';
+import { openGame } from '/work/main/tests/web/lib/game_page.mjs';
+import { serveFolder } from '/work/main/tests/web/lib/static_server.mjs';
+import { readFileSync } from 'node:fs';
+const server = await serveFolder('/work/main/build-web/www');
+const b = await launchBrowser(process.argv[2]);
+const { page } = await openGame(b.browser, server.url);
+if (process.argv[3] === 'play') await page.keyboard.press(' ');
+const cg = process.argv[4];
+const t0 = Number(readFileSync(cg + '/cpuacct.usage', 'utf8'));
+await new Promise((r) => setTimeout(r, 20000));
+const t1 = Number(readFileSync(cg + '/cpuacct.usage', 'utf8'));
+console.log(`${process.argv[2]} ${process.argv[3]}: ${((t1 - t0) / 2e10 * 100).toFixed(1)} % of a core over 20 s`);
+await b.close(); await server.close(); await stopHelpers(); process.exit(0);
