@@ -28,6 +28,10 @@ version=$(sed -n 's/^project(zelmur VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 umask 022
+# Every object compiled afresh: a compiler cache would hand back objects made
+# in another folder, and hide what a build's own folder puts in them.
+unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
+export CCACHE_DISABLE=1
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zelmur-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -159,6 +159,8 @@ timed tests 'end-to-end and browser tests' ctest_timed bash "$root/tests/isolati
     -j"${ZELMUR_TEST_JOBS:-4}" -L "$suites" "${filter[@]}"
 
 if [[ $scope == all ]]; then
+    # Two builds of their own, the game's and the page's each made twice from
+    # the commit, without the compiler cache, in folders of other names.
     echo "== the release, made twice from the commit checked out: the same bytes?"
     timed tests 'release made twice' script_timed release_made_twice bash "$root/tests/release/test_reproducible.sh"
 fi

@@ -40,8 +40,9 @@ sink_start_server() {
         --load="$*" --log-target="file:$dir/server.log" </dev/null >/dev/null 2>&1 &
     SINK_STARTED_PID=$!
     track_pid "$SINK_STARTED_PID"
-    # Ready once its sink is there: a server can start with a module that failed.
-    for i in $(seq 1 100); do
+    # Ready once its sink is there: a server can start with a module that
+    # failed. A busy machine may take many seconds.
+    for i in $(seq 1 1200); do
         PULSE_SERVER="unix:$SINK_STARTED_SOCKET" pactl list short sinks 2>/dev/null |
             grep -q zelmur && return 0
         kill -0 "$SINK_STARTED_PID" 2>/dev/null || break

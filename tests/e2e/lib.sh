@@ -171,7 +171,8 @@ start_x() {
         </dev/null >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     track_pid "$XVFB_PID"
-    for i in $(seq 1 200); do
+    # Ready within a second; a machine busy with other tests may take many.
+    for i in $(seq 1 1200); do
         [ -s "$numfile" ] && break
         kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.05
@@ -196,7 +197,7 @@ start_wm() {
     openbox --sm-disable </dev/null >"$E2E_TMP/openbox.log" 2>&1 &
     WM_PID=$!
     track_pid "$WM_PID"
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 1200); do
         wmctrl -m >/dev/null 2>&1 && break
         kill -0 "$WM_PID" 2>/dev/null || break
         sleep 0.05

@@ -4,7 +4,7 @@
 // would: the title, the music again, and play.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, pictureDifference, titleBrightness } from './lib/canvas_picture.mjs';
-import { listen, openGame, pageState, probeCounts, round, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { afterInput, musicAfter, openGame, pageState, probeCounts, round, timeouts, uncaughtErrors, waitForState } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -22,16 +22,15 @@ const kRestarts = [
 
 const callbackTotal = ({ timeout, interval, frame }) => timeout + interval + frame;
 
-async function musicHeard(page, when) {
-    await sleep(1000);
-    const heard = await listen(page, 1500);
+async function musicHeard(page, when, from) {
+    const heard = await musicAfter(page, from);
     check(`${when}: the music is heard (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`,
           heard.rms > kMusicRms);
 }
 
 async function endsWithEscape(page, round_) {
     await page.keyboard.press('Escape');
-    await sleep(300);
+    await waitForState(page, 'ended').catch(() => {});
     const before = await probeCounts(page);
     const first = await canvasPicture(page);
     await sleep(1000);
@@ -61,6 +60,7 @@ async function endsWithEscape(page, round_) {
 }
 
 async function startsAfresh(page, { name, restart }) {
+    const ended = await timeouts(page);
     await restart(page);
     await waitForState(page, 'running', 10000);
     const message = await page.$eval('#message', (element) => ({
@@ -71,9 +71,9 @@ async function startsAfresh(page, { name, restart }) {
           !message.visible);
     const title = await titleBrightness(page);
     check(`${name} after the end: the title shows, as at a fresh launch (brightest grey ${title})`, title > 30);
-    await musicHeard(page, `${name} after the end`);
+    await musicHeard(page, `${name} after the end`, ended);
     await page.keyboard.press(' ');
-    await sleep(300);
+    await afterInput(page);
     const gone = await titleBrightness(page);
     check(`${name} after the end, then Space: play starts (title's brightest grey ${gone})`, gone < 10);
 }
@@ -83,8 +83,9 @@ await runTest(async (options) => {
     const browser = await launchBrowser(options.browser);
     try {
         const { page, record } = await openGame(browser.browser, server.url);
+        const loaded = await timeouts(page);
         await page.keyboard.press(' ');
-        await musicHeard(page, 'first game');
+        await musicHeard(page, 'first game', loaded);
         for (const [index, restart] of kRestarts.entries()) {
             await endsWithEscape(page, `ending ${index + 1}`);
             await startsAfresh(page, restart);

@@ -5,7 +5,7 @@
 // rest).
 import { kViewport, launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, spokePoint, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterInput, laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { afterFrames, afterInput, laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { tap, touchStart } from './lib/touch.mjs';
@@ -56,7 +56,7 @@ async function titleHighlightWanders(browser, url) {
     // of a few readings differ.
     const lanes = [];
     for (let i = 0; i < 5 && new Set(lanes).size < 2; ++i) {
-        if (i > 0) await sleep(150);
+        if (i > 0) await afterFrames(page, 3);
         lanes.push(highlightLane(await canvasPicture(page)));
     }
     check(`title: the highlight moves by itself (lanes ${lanes.join(', ')})`,
@@ -129,7 +129,7 @@ async function touchDrag(page) {
 // the pointer, read from the scaled picture.
 async function dragInLargerWindow(page) {
     await page.setViewport({ ...kViewport, width: 1000, height: 850 });
-    await sleep(300);
+    await afterInput(page);
     const box = await canvasBox(page);
     info(`window 1000x850: the canvas shows at ${box.width}x${box.height}`);
     const from = await pointAtSpoke(page, 0);

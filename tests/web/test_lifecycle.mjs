@@ -5,12 +5,12 @@
 // back draws the game again within a second, and one that never comes back
 // leaves the page's message.
 import { launchBrowser } from './lib/browsers.mjs';
-import { openGame, pageState, round } from './lib/game_page.mjs';
+import { afterInput, openGame, pageState, round } from './lib/game_page.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import {
-    checkNoErrors, checkPaused, checkPlaying, drawsNow, kRedrawLimitMs, sound, startPlaying, watch, watchDrawsAndWakeLocks,
+    checkNoErrors, checkPaused, checkPlaying, drawsNow, kRedrawLimitFrames, sound, startPlaying, watch, watchDrawsAndWakeLocks,
 } from './lib/paused_game.mjs';
-import { check, info } from './lib/report.mjs';
+import { check } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
 
@@ -42,7 +42,7 @@ async function anotherTabInFront(browser, url) {
     await behindAnotherTab(browser, page, 'play');
     await checkPaused(page, 'play back in front: still paused');
     await page.keyboard.press('p');
-    await sleep(300);
+    await afterInput(page);
     await checkPlaying(page, 'then P');
     await page.close();
 }
@@ -82,7 +82,7 @@ async function frozenAndWoken(browser, url) {
     await sleep(300);
     await checkPaused(page, 'frozen, woken and in front');
     await page.keyboard.press('p');
-    await sleep(300);
+    await afterInput(page);
     await checkPlaying(page, 'then P');
     await page.close();
 }
@@ -95,20 +95,20 @@ async function loseContext(page) {
     });
 }
 
-// restoreContext(page): ms from the restore to the first draw call after it.
+// restoreContext(page): {ms, frames} from the restore to the first draw call
+// after it: the milliseconds, and the page's timer callbacks (the game's
+// frames) run meanwhile, which a busy machine does not change.
 async function restoreContext(page) {
     const since = await page.evaluate(() => {
         const now = performance.now();
         window.__loseContext.restoreContext();
-        return now;
+        return { now, timeouts: window.__browserTestProbe.callbacks.timeout };
     });
-    let drawnAt = 0;
-    await waitFor('a draw call after the restore', async () => {
-        const { lastDrawAt } = await drawsNow(page);
-        drawnAt = lastDrawAt;
-        return lastDrawAt > since;
-    }, 5000, 10);
-    return drawnAt - since;
+    const drawn = await waitFor('a draw call after the restore', async () => {
+        const now = await drawsNow(page);
+        return now.lastDrawAt > since.now ? now : null;
+    }, 30000, 10);
+    return { ms: drawn.lastDrawAt - since.now, frames: drawn.lastDrawTimeouts - since.timeouts };
 }
 
 const kContextCases = [
@@ -123,15 +123,14 @@ async function contextLostAndRestored(browser, url, { name, playing }) {
     await sleep(500);
     const lost = await watch(page, 1000, { pictures: false });
     check(`context lost ${name}: nothing drawn (${lost.draws} draw calls in 1 s)`, lost.draws === 0);
-    const ms = await restoreContext(page);
-    info(`context restored ${name}: drawn again after ${round(ms, 1)} ms`);
-    check(`context restored ${name}: the game drawn again within ${kRedrawLimitMs} ms (${round(ms, 1)} ms)`,
-          ms < kRedrawLimitMs);
+    const { ms, frames } = await restoreContext(page);
+    check(`context restored ${name}: the game drawn again at once or on the next frame (after ${round(ms, 1)} ms ` +
+          `and ${frames} timer callbacks, ${kRedrawLimitFrames} at most)`, frames <= kRedrawLimitFrames);
     await sleep(300);
     if (playing) {
         await checkPaused(page, `context restored ${name}`);
         await page.keyboard.press('p');
-        await sleep(300);
+        await afterInput(page);
         await checkPlaying(page, `context restored ${name}, then P`);
     } else {
         const title = await watch(page, 1000);

@@ -6,9 +6,9 @@
 // the choice is there after a reload until the player changes it.
 import { launchBrowser } from './lib/browsers.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, laneNow, openGame, round, waitForState } from './lib/game_page.mjs';
-import { sleep } from './lib/helpers.mjs';
-import { checkNoErrors, kMusicRms, sound } from './lib/paused_game.mjs';
+import { afterFrames, laneNow, openGame, round, timeouts, waitForState } from './lib/game_page.mjs';
+import { waitFor } from './lib/helpers.mjs';
+import { checkNoErrors, kMusicRms, sound, soundBetween } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -55,9 +55,11 @@ const describe = (heard) => (heard.states.includes('running')
     // A suspended context's analyser keeps its last reading (in all three engines).
     : `no running context (${heard.states.join('/') || 'none'}); the analyser's last reading RMS ${round(heard.rms)}`);
 
+// The music over two seconds of the game's frames, from half a second after
+// the toggle or the key.
 async function checkHeard(page, when) {
-    await sleep(500);
-    const heard = await sound(page, 2000);
+    const from = await timeouts(page);
+    const heard = await soundBetween(page, from + 10, from + 50);
     check(`${when}: the music is heard (${describe(heard)}, over ${kMusicRms} wanted)`,
           heard.rms > kMusicRms && !heard.silent);
 }
@@ -71,7 +73,16 @@ async function audioClocks(page) {
 // Muted: the label offers to unmute, every context is suspended, its clock
 // stands still, nothing is heard.
 async function checkMuted(page, when, ms = 1500) {
-    await sleep(300);
+    // A context suspends a moment after it is told to, longer on a busy
+    // machine: counted in the game's frames, at most ten (half a second).
+    const asked = await timeouts(page);
+    const suspendedAt = await waitFor('every audio context to be suspended', () => page.evaluate(() => {
+        const probe = window.__browserTestProbe;
+        const states = [...probe.contexts].map((context) => context.state);
+        return states.length > 0 && states.every((state) => state === 'suspended') && probe.callbacks.timeout;
+    }), 20000).catch(() => Infinity);
+    check(`${when}: every audio context suspended within 10 frames (${suspendedAt - asked})`,
+          suspendedAt - asked <= 10);
     const before = await audioClocks(page);
     const heard = await sound(page, ms);
     const after = await audioClocks(page);

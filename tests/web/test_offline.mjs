@@ -11,7 +11,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, gamePoint, titleBrightness } from './lib/canvas_picture.mjs';
-import { listen, openGame, pageState, round, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { musicAfter, openGame, pageState, round, timeouts, uncaughtErrors, waitForState } from './lib/game_page.mjs';
 import { scratch, sleep, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -126,9 +126,9 @@ async function playsWithSound(page, when) {
     await waitForState(page, 'running');
     const title = await titleBrightness(page);
     const centre = gamePoint(await canvasBox(page), 400, 300);
+    const from = await timeouts(page);
     await page.keyboard.press(' ');
-    await sleep(1000);
-    const heard = await listen(page, 2000);
+    const heard = await musicAfter(page, from);
     await page.mouse.click(centre.x, centre.y);
     check(`${when}: the title shows (brightest grey ${title}), Space starts play with the music ` +
           `(RMS ${round(heard.rms)}, over ${kMusicRms} wanted)`, title > 30 && heard.rms > kMusicRms);
@@ -176,8 +176,7 @@ await runTest(async (options) => {
         await page.keyboard.press(' ');
         const waiting = await waitFor('the later release installed', () => page.evaluate(async () =>
             (await navigator.serviceWorker.getRegistration())?.waiting !== null), 15000).then(() => true, () => false);
-        await sleep(1000);
-        const heard = await listen(page, 1500);
+        const heard = await musicAfter(page, await timeouts(page));
         check(`a release found after Space: it waits (${waiting}), the page stays ${await versionOf(page)} ` +
               `and plays on (music RMS ${round(heard.rms)})`,
               waiting && (await versionOf(page)) === kNewVersion && heard.rms > kMusicRms);

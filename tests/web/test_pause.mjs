@@ -3,9 +3,10 @@
 // screen is let go) and P, Space, a click or a tap resume it; P on the title
 // does nothing.
 import { launchBrowser } from './lib/browsers.mjs';
-import { openGame } from './lib/game_page.mjs';
-import { sleep } from './lib/helpers.mjs';
-import { centre, checkNoErrors, checkPaused, checkPlaying, kWordPixels, startPlaying, watch, watchDrawsAndWakeLocks } from './lib/paused_game.mjs';
+import { afterInput, openGame } from './lib/game_page.mjs';
+import {
+    afterPause, centre, checkNoErrors, checkPaused, checkPlaying, kWordPixels, startPlaying, watch, watchDrawsAndWakeLocks,
+} from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -32,13 +33,13 @@ async function pauseAndResume(browser, url) {
     }
     for (const { name, resume } of kResumes) {
         await page.keyboard.press('p');
-        await sleep(300);
+        await afterPause(page);
         const paused = await checkPaused(page, `P, then resumed by ${name}: while paused`);
         if (wake.hasWakeLock) {
             check(`paused: the screen is let go (${paused.wakeLocksHeld} wake locks held)`, paused.wakeLocksHeld === 0);
         }
         await resume(page);
-        await sleep(300);
+        await afterInput(page);
         await checkPlaying(page, `${name} resumes`);
     }
     await checkNoErrors(page, record, 'pausing and resuming');
@@ -49,7 +50,7 @@ async function titleIgnoresP(browser, url) {
     const { page } = await openGame(browser, url);
     await watchDrawsAndWakeLocks(page);
     await page.keyboard.press('p');
-    await sleep(300);
+    await afterInput(page);
     const title = await watch(page, 1000);
     check(`title: P does nothing, the title goes on moving (${title.changed} pixels changed in 1 s)`,
           title.changed > 100);

@@ -13,7 +13,8 @@
 // WebKit at its window's own ratio, in its window and a larger one.
 import { canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
-import { laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { afterInput, laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { afterPause } from './lib/paused_game.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -144,7 +145,7 @@ async function dragTakesTheLane(page, screen, touch) {
     const centre = await at(400, 300);
     if (touch) await tap(page, centre.x, centre.y);
     else await page.mouse.click(centre.x, centre.y);
-    await sleep(300);
+    await afterInput(page);
     const spoke = async (lane) => at(spokePoint(lane).x, spokePoint(lane).y);
     const from = await spoke(3);
     let finger;
@@ -192,7 +193,7 @@ async function onScreen(browser, url, { name, viewport }) {
     // Paused, the picture holds still; the highlight stands on lane 8, far
     // from the spoke measured.
     await game.keyboard.press('p');
-    await sleep(300);
+    await afterPause(game);
     const picture = await canvasPicture(game);
     const now = await pageFacts(game);
     const section = spokeCrossSection(picture);

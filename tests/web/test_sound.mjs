@@ -5,7 +5,7 @@
 // that still plays and the firing effect heard when the cannon fires.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterInput, listen, listenUntilFrame, openGame, round, timeouts, uncaughtErrors, untilFrame } from './lib/game_page.mjs';
+import { afterInput, listen, listenUntilFrame, musicAfter, openGame, round, timeouts, uncaughtErrors, untilFrame } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -74,8 +74,7 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
         await kGestures[gesture](page);
         const played = await timeouts(page);
         if (music) {
-            await sleep(1000);
-            const heard = await listen(page, 2000);
+            const heard = await musicAfter(page, played);
             check(`${name}: the music is heard after ${gesture} (${describe(heard)}, over ${kMusicRms} wanted)`,
                   heard.rms > kMusicRms);
         } else {

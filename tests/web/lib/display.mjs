@@ -3,7 +3,7 @@
 // on it.
 import { closeSync, existsSync, mkdirSync, openSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { scratch, start, waitFor } from './helpers.mjs';
+import { kServerStartMs, scratch, start, waitFor } from './helpers.mjs';
 import { info } from './report.mjs';
 
 let display = '';
@@ -26,7 +26,7 @@ export async function startDisplay() {
         if (server.exitCode !== null) throw new Error(`Xvfb ended: ${log.slice(-300)}`);
         const text = readFileSync(numberFile, 'utf8').trim();
         return /^\d+$/.test(text) ? text : '';
-    }, 10000);
+    }, kServerStartMs);
     display = `:${number}`;
     const taken = displaysTakenBelow(Number(number)).map((n) => `:${n}`).join(' ');
     info(`Xvfb on ${display}${taken ? ` (taken, so passed over: ${taken})` : ''}`);

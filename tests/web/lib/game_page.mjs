@@ -71,6 +71,22 @@ export async function listenUntilFrame(page, frame) {
     return page.evaluate((ms, until) => window.__browserTestProbe.listen(ms, until), limit, frame);
 }
 
+// listenBetween(page, from, to): what the page played from its `from`th
+// timer callback to its `to`th: in the game's frames, 20 a second on a quiet
+// machine and as much slower as a busy one makes them, where sounds start and
+// decode as slowly.
+export async function listenBetween(page, from, to) {
+    await untilFrame(page, from);
+    return listenUntilFrame(page, to);
+}
+
+// musicAfter(page, from): the music after a gesture at the page's `from`th
+// timer callback: a second of the game's frames for it to start, then two to
+// hear it.
+export async function musicAfter(page, from) {
+    return listenBetween(page, from + 20, from + 60);
+}
+
 // What the page has run and made so far (page_probes.mjs).
 export async function probeCounts(page) {
     return page.evaluate(() => {

@@ -76,6 +76,11 @@ export async function stop(child) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The longest a helper server (X, sound, WebDriver) may take to start: it is
+// ready in a fraction of a second, but a machine busy with other tests and
+// other Debian roots may hold it up for many.
+export const kServerStartMs = 60000;
+
 // waitFor(what, probe, ms): polls until probe() gives something truthy.
 export async function waitFor(what, probe, ms = 10000, every = 50) {
     const end = Date.now() + ms;

@@ -2,14 +2,14 @@
 // and wake locks it makes (attached after the load, so the game itself
 // carries no hook), its picture and its sound.
 import { canvasBox, canvasPicture, gamePoint, pictureDifference } from './canvas_picture.mjs';
-import { listen, openGame, probeCounts, round, uncaughtErrors } from './game_page.mjs';
-import { sleep } from './helpers.mjs';
+import { listen, listenBetween, openGame, probeCounts, round, timeouts, uncaughtErrors } from './game_page.mjs';
+import { sleep, waitFor } from './helpers.mjs';
 import { check } from './report.mjs';
 
 export async function watchDrawsAndWakeLocks(page) {
     await page.evaluate(() => {
         if (window.__pauseProbe) return;
-        const probe = { draws: 0, lastDrawAt: 0, wakeLocks: [], wakeLockRefusals: 0 };
+        const probe = { draws: 0, lastDrawAt: 0, lastDrawTimeouts: 0, wakeLocks: [], wakeLockRefusals: 0 };
         window.__pauseProbe = probe;
         for (const name of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
             const proto = window[name]?.prototype;
@@ -19,6 +19,7 @@ export async function watchDrawsAndWakeLocks(page) {
                 proto[method] = function (...args) {
                     probe.draws += 1;
                     probe.lastDrawAt = performance.now();
+                    probe.lastDrawTimeouts = window.__browserTestProbe?.callbacks.timeout ?? 0;
                     return original.apply(this, args);
                 };
             }
@@ -39,7 +40,8 @@ export async function watchDrawsAndWakeLocks(page) {
     });
 }
 
-// drawsNow(page): {draws, lastDrawAt, now, wakeLocksHeld, wakeLocksAsked,
+// drawsNow(page): {draws, lastDrawAt, lastDrawTimeouts (the page's timer
+// callbacks run by then), now, wakeLocksHeld, wakeLocksAsked,
 // wakeLockRefusals, hasWakeLock, visibility}.
 export async function drawsNow(page) {
     return page.evaluate(() => {
@@ -47,6 +49,7 @@ export async function drawsNow(page) {
         return {
             draws: probe.draws,
             lastDrawAt: probe.lastDrawAt,
+            lastDrawTimeouts: probe.lastDrawTimeouts,
             now: performance.now(),
             wakeLocksHeld: probe.wakeLocks.filter((lock) => !lock.released).length,
             wakeLocksAsked: probe.wakeLocks.length,
@@ -59,8 +62,10 @@ export async function drawsNow(page) {
 
 export const kMusicRms = 0.02;
 export const kSilentRms = 0.002;
-// How soon a restored context must show the game again.
-export const kRedrawLimitMs = 1000;
+// How soon a restored context must show the game again: at once, or on the
+// first frame after the restore at the latest; counted in the page's timer
+// callbacks, its frames, which a busy machine slows but does not add to.
+export const kRedrawLimitFrames = 1;
 
 // The word "paused" stands in white at the centre of the picture, where
 // nothing else is pure white.
@@ -80,10 +85,20 @@ export function wordPixels({ width, data }) {
 
 // What the page's output carries: a context the page suspended plays nothing,
 // whatever its analyser last held.
-export async function sound(page, ms = 1200) {
-    const heard = await listen(page, ms);
+function judged(heard) {
     const running = heard.states.filter((state) => state === 'running').length;
     return { ...heard, silent: running === 0 || heard.rms < kSilentRms };
+}
+
+// sound(page, ms): what the page plays over that time.
+export async function sound(page, ms = 1200) {
+    return judged(await listen(page, ms));
+}
+
+// soundBetween(page, from, to): what the page plays from its `from`th timer
+// callback to its `to`th, its frames (lib/game_page.mjs).
+export async function soundBetween(page, from, to) {
+    return judged(await listenBetween(page, from, to));
 }
 
 const callbackTotal = ({ timeout, interval, frame }) => timeout + interval + frame;
@@ -115,6 +130,22 @@ export async function startPlaying(browser, url) {
     return opened;
 }
 
+// afterPause(page): waits for the game to stop its frames, as a pause does
+// once the frame that took the key in has drawn "paused": the page's timers
+// stand still for a third of a second (up to 20 s on a busy machine).
+export async function afterPause(page) {
+    let last = await timeouts(page);
+    let still = Date.now();
+    await waitFor('the game\'s frames to stop', async () => {
+        const now = await timeouts(page);
+        if (now !== last) {
+            last = now;
+            still = Date.now();
+        }
+        return Date.now() - still >= 330;
+    }, 20000, 50);
+}
+
 export async function checkPaused(page, when) {
     const still = await watch(page, 1000);
     check(`${when}: the picture holds (${still.changed} pixels changed in 1 s)`, still.changed === 0);
@@ -131,11 +162,13 @@ export async function checkPaused(page, when) {
 }
 
 export async function checkPlaying(page, when) {
+    const from = await timeouts(page);
     const moving = await watch(page, 1000);
     check(`${when}: the picture moves (${moving.changed} pixels changed in 1 s, ${moving.draws} draw calls)`,
           moving.changed > 100 && moving.draws > 0);
     check(`${when}: "paused" is gone (${moving.word} white pixels)`, moving.word < kWordPixels / 2);
-    const heard = await sound(page);
+    // The music, back with play, over the 24 frames after the first 20.
+    const heard = await soundBetween(page, from + 20, from + 44);
     check(`${when}: the music is heard (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`,
           heard.rms > kMusicRms && !heard.silent);
     return moving;

@@ -5,7 +5,7 @@ import { execFile } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { scratch, start, waitFor } from './helpers.mjs';
+import { kServerStartMs, scratch, start, waitFor } from './helpers.mjs';
 
 const run = promisify(execFile);
 let address = '';
@@ -36,7 +36,7 @@ export async function startSoundServer() {
         } catch {
             return false;
         }
-    }, 10000, 100);
+    }, kServerStartMs, 100);
     address = candidate;
     return address;
 }

@@ -12,7 +12,7 @@ import { WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { waitForServer } from 'selenium-webdriver/http/util.js';
 import { startDisplay } from './display.mjs';
-import { scratch, sleep, start, stop, track, untrack } from './helpers.mjs';
+import { kServerStartMs, scratch, sleep, start, stop, track, untrack } from './helpers.mjs';
 import { pageRecorder } from './page_recorder.mjs';
 import { info } from './report.mjs';
 import { startSoundServer } from './sound_server.mjs';
@@ -290,7 +290,7 @@ export async function launchWebKit({ missing = '', viewport }) {
         const ended = new Promise((resolve) => server.once('exit', resolve));
         const base = `http://127.0.0.1:${port}`;
         try {
-            await waitForServer(base, 20000, ended).catch((error) => {
+            await waitForServer(base, kServerStartMs, ended).catch((error) => {
                 throw new Error(error.message ?? 'WebKitWebDriver ended before it was ready');
             });
             const driver = WebDriver.createSession(new Executor(new HttpClient(base)), capabilities);
