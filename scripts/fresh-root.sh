@@ -222,8 +222,27 @@ note_engines() {
     mv "$run_dir/$release.engines.new" "$run_dir/$release.engines"
 }
 
-# Sets browsers to the engines whose build here differs from the full run's
-# release's (all three where that is not known), and says why for each.
+# An engine's line of releases, within which its updates add no web
+# platform features: Chromium's and Firefox ESR's major version (a stable
+# release gets the upstream point releases of one, for security and
+# stability), WebKitGTK's stable series (2.50, 2.52, ...).
+milestone() {
+    local engine=$1 version=$2
+    case $engine in
+        webkit) cut -d. -f1-2 <<<"$version" ;;
+        *) cut -d. -f1 <<<"$version" ;;
+    esac
+}
+
+# Sets browsers to what this release's page is played in, beside the full
+# run's release, and says why for each engine:
+#   - the same build as there: not again (the same engine on the same page
+#     code proves nothing new);
+#   - another point release of the same line: the core tests (the page's load,
+#     picture, input and sound), where this release's build of the page meets
+#     a build of the engine that only its fixes set apart; WebKit, which
+#     differs in every release, plays this page through every test;
+#   - another line, or not known: every test.
 choose_browsers() {
     local release=$1 full=$2 engine here there waited=0
     while [[ ! -s $run_dir/$full.engines ]] && ! grep -q "^$full: " "$results" && ((waited < 1800)); do
@@ -236,8 +255,12 @@ choose_browsers() {
         there=$(awk -v e="$engine" '$1 == e { print $2 }' "$run_dir/$full.engines" 2>/dev/null)
         if [[ -n $here && $here == "$there" && $here != none ]]; then
             echo "browsers: $engine $here, the same build as $full's, whose run plays the page in it: not again here"
+        elif [[ -n $here && -n $there && $here != none && $there != none &&
+                $(milestone "$engine" "$here") == "$(milestone "$engine" "$there")" ]]; then
+            echo "browsers: $engine $here here, $there in $full, the same line ($(milestone "$engine" "$here")): the page built here is played in it by the core tests"
+            browsers+=${browsers:+,}$engine:core
         else
-            echo "browsers: $engine ${here:-unknown} here, ${there:-unknown} in $full: the page built here is played in it"
+            echo "browsers: $engine ${here:-unknown} here, ${there:-unknown} in $full: the page built here is played in it by every test"
             browsers+=${browsers:+,}$engine
         fi
     done
@@ -298,6 +321,17 @@ run_release() {
     # The compiler cache where the root's ccache looks for it (~/.cache/ccache).
     mkdir -p "$cache_base/$release.ccache" "$rootfs/root/.cache/ccache"
     mount --bind "$cache_base/$release.ccache" "$rootfs/root/.cache/ccache"
+    # emscripten's own cache, where a release's emscripten builds its system
+    # libraries on first use (testing's does; Debian 12's and 13's ship them),
+    # kept the same way.
+    mkdir -p "$cache_base/$release.emscripten" "$rootfs/var/cache/emscripten"
+    mount --bind "$cache_base/$release.emscripten" "$rootfs/var/cache/emscripten"
+    # One lock for the end-to-end and browser tests of every root of this
+    # run (scripts/test.sh): they measure frames and sound, so one root's
+    # suites run at a time, and the other roots' installs and builds at a
+    # lower priority beside them.
+    mkdir -p "$run_dir/suites" "$rootfs/run/zelmur-suites"
+    mount --bind "$run_dir/suites" "$rootfs/run/zelmur-suites"
     note_engines "$release"
 
     echo "=== $release: the play command, until the game's window opens"
@@ -315,10 +349,12 @@ run_release() {
         echo "=== $release: what this release can change: ${test_command[*]:2}"
     fi
     set +e
-    in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" "${test_command[@]}" 2>&1 | tee -a "$log"
+    in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" ZELMUR_SUITES_LOCK=/run/zelmur-suites/lock \
+        "${test_command[@]}" 2>&1 | tee -a "$log"
     test_status=${PIPESTATUS[0]}
     set -e
-    times=$(grep -o 'install [0-9]* s, build [0-9]* s, tests [0-9]* s, CPU [0-9]* s' "$log" | tail -n 1 || true)
+    times=$(grep -oE 'install [0-9]+ s, build [0-9]+ s, tests [0-9]+ s(, waiting for other roots [0-9]+ s)?, CPU [0-9]+ s' "$log" |
+        tail -n 1 || true)
     slowest=$(sed -n 's/^test\.sh slowest tests: //p' "$log" | tail -n 1)
 
     if [[ -x $rootfs/$tree/build/zelmur ]]; then

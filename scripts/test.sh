@@ -17,9 +17,14 @@
 #                            the same on every release
 #   --browsers LIST          the engines that play the page, of chromium,
 #                            firefox and webkit (comma-separated; all three
-#                            unless told; "none" for none)
+#                            unless told; "none" for none); ENGINE:core plays
+#                            only the page's core tests in that engine: its
+#                            load, picture, input and sound
 # ZELMUR_BROWSER_TESTS=0 leaves the browser build and the page's tests out.
 # ZELMUR_TEST_JOBS sets how many end-to-end and browser tests run at once.
+# ZELMUR_SUITES_LOCK=FILE: the machine is shared with other runs (CI's roots
+# side by side); the end-to-end and browser tests wait for the lock on FILE,
+# and every other stage runs at a lower priority.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -34,7 +39,7 @@ while [[ $# -gt 0 ]]; do
             shift
             ;;
         *)
-            echo "usage: test.sh [--release-checks] [--browsers chromium,firefox,webkit|none]" >&2
+            echo "usage: test.sh [--release-checks] [--browsers chromium,firefox,webkit[:core]|none]" >&2
             exit 2
             ;;
     esac
@@ -45,21 +50,30 @@ if [[ ${ZELMUR_BROWSER_TESTS:-1} == 0 ]]; then
     web=0
     browsers=none
 fi
-install_options=(--browsers "$browsers")
+# The engines named, without their ":core".
+engines=$(sed 's/:core//g' <<<"$browsers")
+install_options=(--browsers "$engines")
 [[ $scope == release ]] && install_options+=(--release-checks)
 
-declare -A spent=([install]=0 [build]=0 [tests]=0)
+declare -A spent=([install]=0 [build]=0 [tests]=0 [wait]=0)
+suites_stage='end-to-end and browser tests'
 stages=()
 scratch=$(mktemp -d)
 source "$root/scripts/cpu_time.sh"
 # timed KIND NAME COMMAND...: runs the command, adds its seconds to KIND and
-# notes them and its CPU time for the summary under NAME.
+# notes them and its CPU time for the summary under NAME. On a shared
+# machine, only the suites that measure frames and sound keep the normal
+# priority.
 timed() {
     local kind=$1 name=$2 start=$SECONDS cpu before status=0
     shift 2
     cpu_seconds
     before=$cpu
-    "$@" || status=$?
+    if [[ -n ${ZELMUR_SUITES_LOCK:-} && $name != "$suites_stage" ]]; then
+        (renice -n 10 -p "$BASHPID" >/dev/null && "$@") || status=$?
+    else
+        "$@" || status=$?
+    fi
     cpu_seconds
     spent[$kind]=$((spent[$kind] + SECONDS - start))
     stages+=("$name $((SECONDS - start)) s (CPU $((cpu - before)) s)")
@@ -91,7 +105,9 @@ summary() {
     echo "test.sh slowest tests: $(sort -rn "$times_file" | head -n 5 | awk '{ printf "%s%s %.0f s", sep, $2, $1; sep = ", " }')"
     local cpu
     cpu_seconds
-    echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s, CPU $cpu s in all"
+    local waited=''
+    ((spent[wait] == 0)) || waited=", waiting for other roots ${spent[wait]} s"
+    echo "test.sh times: install ${spent[install]} s, build ${spent[build]} s, tests ${spent[tests]} s$waited, CPU $cpu s in all"
     rm -rf "$scratch"
 }
 # The times are told however the run ends.
@@ -151,12 +167,29 @@ suites='e2e'
 filter=()
 if [[ $browsers != none ]]; then
     suites='e2e|web'
-    left_out=$(tr ',' '\n' <<<"chromium,firefox,webkit" | grep -vxF -f <(tr ',' '\n' <<<"$browsers") | paste -sd'|' || true)
-    [[ -z $left_out ]] || filter=(-E "^web\\.[a-z_]+\\.($left_out)\$")
+    # Left out: every test of an engine not named, and all but the core
+    # tests of an engine named ENGINE:core.
+    core_tests='page_load|picture|input|sound'
+    all_tests=$(cd "$root/tests/web" && ls test_*.mjs | sed 's/^test_//; s/\.mjs$//')
+    other_tests=$(grep -vxE "$core_tests" <<<"$all_tests" | paste -sd'|')
+    left_out=()
+    for engine in chromium firefox webkit; do
+        if [[ ,$browsers, == *",$engine:core,"* ]]; then
+            left_out+=("web\\.($other_tests)\\.$engine")
+        elif [[ ,$browsers, != *",$engine,"* ]]; then
+            left_out+=("web\\.[a-z_]+\\.$engine")
+        fi
+    done
+    ((${#left_out[@]} == 0)) || filter=(-E "^($(IFS='|'; echo "${left_out[*]}"))\$")
 fi
-timed tests 'end-to-end and browser tests' ctest_timed bash "$root/tests/isolation/with_decoy_displays.sh" \
+if [[ -n ${ZELMUR_SUITES_LOCK:-} ]]; then
+    exec {suites_lock}>"$ZELMUR_SUITES_LOCK"
+    timed wait 'waiting for the other roots to end their suites' flock "$suites_lock"
+fi
+timed tests "$suites_stage" ctest_timed bash "$root/tests/isolation/with_decoy_displays.sh" \
     ctest --test-dir "$root/build" --output-on-failure --no-tests=error -V \
     -j"${ZELMUR_TEST_JOBS:-4}" -L "$suites" "${filter[@]}"
+[[ -z ${ZELMUR_SUITES_LOCK:-} ]] || flock --unlock "$suites_lock"
 
 if [[ $scope == all ]]; then
     # Two builds of their own, the game's and the page's each made twice from

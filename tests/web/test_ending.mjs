@@ -28,11 +28,27 @@ async function musicHeard(page, when, from) {
           heard.rms > kMusicRms);
 }
 
+// The page's last frame may reach the screen a moment after it has ended
+// (Firefox shows a canvas at the compositor's next pass, later on a busy
+// machine): the screen counts as settled once two pictures 200 ms apart
+// agree. A page that goes on drawing never settles, and its next second
+// differs all the same.
+async function settledPicture(page) {
+    let last = await canvasPicture(page);
+    for (let tries = 0; tries < 25; ++tries) {
+        await sleep(200);
+        const next = await canvasPicture(page);
+        if (pictureDifference(last, next).differing === 0) return next;
+        last = next;
+    }
+    return last;
+}
+
 async function endsWithEscape(page, round_) {
     await page.keyboard.press('Escape');
     await waitForState(page, 'ended').catch(() => {});
     const before = await probeCounts(page);
-    const first = await canvasPicture(page);
+    const first = await settledPicture(page);
     await sleep(1000);
     const second = await canvasPicture(page);
     const after = await probeCounts(page);
