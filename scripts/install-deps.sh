@@ -13,6 +13,9 @@
 #                           scripts/test.sh's options: without clang and
 #                           diffoscope, and only the browsers in LIST
 #                           (chromium,firefox,webkit or none)
+#   install-deps.sh builds [--release-checks]
+#                           of those, what the test command's builds need
+#                           (scripts/test.sh installs the rest beside them)
 #   install-deps.sh roots   the host tools of scripts/fresh-root.sh
 # Every package is named here: recommendations are never installed, so
 # nothing works only because an earlier install happened to bring it.
@@ -28,9 +31,12 @@ game_sfml2=(libopenal-dev)            # SFML 2 plays through OpenAL, which the g
 tests_sfml3=(                         # SFML 3 plays through PulseAudio or ALSA, not OpenAL:
     pulseaudio pulseaudio-utils libpulse0  # a private server with a null sink, recorded with parec
 )
-tests=(
+tests_builds=(
     libgtest-dev libbenchmark-dev     # unit tests, the benchmark
     ccache                            # the compiler cache of the test command's builds
+    nodejs npm                        # the page's tests: node runs them, npm installs their packages
+)                                     # from the lockfile (CMake looks for both when it configures)
+tests=(
     xvfb xauth                        # virtual X server; xvfb-run needs xauth for its cookie
     xdotool x11-utils openbox wmctrl  # input, window queries (xwininfo, xprop), a window manager
     imagemagick librsvg2-bin          # screenshots and icon checks; rsvg-convert renders the SVG icon
@@ -49,7 +55,6 @@ web=(
     python3                           # the local web server of scripts/web.sh
 )
 tests_web=(                           # the page's tests (tests/web), on the game built by scripts/web.sh:
-    nodejs npm                        # node runs them; npm installs puppeteer-core from the lockfile
     libegl1 libgl1-mesa-dri           # Mesa's software OpenGL (EGL, llvmpipe), which Firefox's WebGL draws with
     xvfb xauth                        # a virtual display, and the desktop's renderer for the picture test
     pulseaudio pulseaudio-utils       # a private server with a null sink: Firefox plays only to a real output
@@ -80,7 +85,7 @@ job=${1:-}
 [[ $# -gt 0 ]] && shift
 release_checks=0
 browsers=chromium,firefox,webkit
-while [[ $job == tests && $# -gt 0 ]]; do
+while [[ $job == tests || $job == builds ]] && [[ $# -gt 0 ]]; do
     case $1 in
         --release-checks) release_checks=1 ;;
         --browsers) browsers=${2:-}; shift ;;
@@ -94,9 +99,10 @@ case $job in
     web) why="to build the game for the browser" ;;
     release) why="to build the game and pack its release" ;;
     tests) why="to build the game and run its tests" ;;
+    builds) why="to build the game for its tests" ;;
     roots) why="to make and use fresh Debian roots" ;;
     *)
-        echo "usage: install-deps.sh game|web|release|roots|tests [--release-checks] [--browsers LIST]" >&2
+        echo "usage: install-deps.sh game|web|release|roots|tests|builds [--release-checks] [--browsers LIST]" >&2
         exit 2
         ;;
 esac
@@ -196,9 +202,13 @@ case $job in
         packages=("${game[@]}")
         ((major >= 3)) || packages+=("${game_sfml2[@]}")
         [[ $job == game ]] || packages+=("${web[@]}" "${release[@]}")
+        if [[ $job == tests || $job == builds ]]; then
+            packages+=("${tests_builds[@]}")
+            ((release_checks)) || packages+=("${tests_sanitizers[@]}")
+        fi
         if [[ $job == tests ]]; then
             packages+=("${tests[@]}" "${tests_web[@]}")
-            ((release_checks)) || packages+=("${tests_sanitizers[@]}" "${tests_release[@]}")
+            ((release_checks)) || packages+=("${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
             browsing chromium && packages+=("${tests_chromium[@]}")
             browsing firefox && packages+=("${tests_firefox[@]}")

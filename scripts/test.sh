@@ -57,6 +57,9 @@ install_options=(--browsers "$engines")
 
 declare -A spent=([install]=0 [build]=0 [tests]=0 [wait]=0)
 suites_stage='end-to-end and browser tests'
+# The wait for the test tools' install (started with a lower priority) is
+# the shell's own: only it can wait for that job.
+tools_stage='install of the test tools, after the builds'
 stages=()
 scratch=$(mktemp -d)
 source "$root/scripts/cpu_time.sh"
@@ -69,7 +72,7 @@ timed() {
     shift 2
     cpu_seconds
     before=$cpu
-    if [[ -n ${ZELMUR_SUITES_LOCK:-} && $name != "$suites_stage" ]]; then
+    if [[ -n ${ZELMUR_SUITES_LOCK:-} && $name != "$suites_stage" && $name != "$tools_stage" ]]; then
         (renice -n 10 -p "$BASHPID" >/dev/null && "$@") || status=$?
     else
         "$@" || status=$?
@@ -101,6 +104,8 @@ script_timed() {
     return "$status"
 }
 summary() {
+    # An install still running when a build failed is let finish.
+    [[ -z ${tools_install:-} ]] || wait "$tools_install" 2>/dev/null || true
     echo "test.sh stages: $(IFS=';'; echo "${stages[*]}" | sed 's/;/, /g')"
     echo "test.sh slowest tests: $(sort -rn "$times_file" | head -n 5 | awk '{ printf "%s%s %.0f s", sep, $2, $1; sep = ", " }')"
     local cpu
@@ -113,7 +118,27 @@ summary() {
 # The times are told however the run ends.
 trap summary EXIT
 
-timed install install "$root/scripts/install-deps.sh" tests "${install_options[@]}"
+# What the builds need first; the test tools (the browsers above all) are
+# unpacked beside the builds, apt on one core while the compilers take the
+# rest.
+timed install 'install for the builds' "$root/scripts/install-deps.sh" builds "${install_options[@]}"
+tools_log=$scratch/install-tools.log
+tools_start=$SECONDS
+if [[ -n ${ZELMUR_SUITES_LOCK:-} ]]; then
+    (renice -n 10 -p "$BASHPID" >/dev/null && exec "$root/scripts/install-deps.sh" tests "${install_options[@]}") >"$tools_log" 2>&1 &
+else
+    "$root/scripts/install-deps.sh" tests "${install_options[@]}" >"$tools_log" 2>&1 &
+fi
+tools_install=$!
+# The test tools' install, once the builds are done: its output, and its
+# whole time (the stage's own is what was left after the builds).
+tools_installed() {
+    local status=0
+    wait "$tools_install" || status=$?
+    cat "$tools_log"
+    echo "test tools installed beside the builds: $((SECONDS - tools_start)) s from start to end"
+    return "$status"
+}
 
 # Each build once, each for its own stages; the compiler cache keeps what
 # they compile for the next run (CMake takes the launcher from here). A
@@ -139,6 +164,8 @@ if ((web)); then
     # picture test (build-web/test-www).
     timed build 'browser build' env ZELMUR_WEB_TESTS=ON bash "$root/scripts/web.sh" --build-only
 fi
+
+timed install "$tools_stage" tools_installed
 
 if [[ $scope == all ]]; then
     echo "== the unit tests and the soak run, under the sanitizers"
