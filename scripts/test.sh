@@ -27,6 +27,9 @@
 # and every other stage runs at a lower priority.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -n ${ZELMUR_SUITES_LOCK:-} && -z ${ZELMUR_LOWERED:-} ]]; then
+    ZELMUR_LOWERED=1 exec nice -n 10 bash "$0" "$@"
+fi
 
 scope=all
 browsers=chromium,firefox,webkit
@@ -57,26 +60,17 @@ install_options=(--browsers "$engines")
 
 declare -A spent=([install]=0 [build]=0 [tests]=0 [wait]=0)
 suites_stage='end-to-end and browser tests'
-# The wait for the test tools' install (started with a lower priority) is
-# the shell's own: only it can wait for that job.
-tools_stage='install of the test tools, after the builds'
 stages=()
 scratch=$(mktemp -d)
 source "$root/scripts/cpu_time.sh"
 # timed KIND NAME COMMAND...: runs the command, adds its seconds to KIND and
-# notes them and its CPU time for the summary under NAME. On a shared
-# machine, only the suites that measure frames and sound keep the normal
-# priority.
+# notes them and its CPU time for the summary under NAME.
 timed() {
     local kind=$1 name=$2 start=$SECONDS cpu before status=0
     shift 2
     cpu_seconds
     before=$cpu
-    if [[ -n ${ZELMUR_SUITES_LOCK:-} && $name != "$suites_stage" && $name != "$tools_stage" ]]; then
-        (renice -n 10 -p "$BASHPID" >/dev/null && "$@") || status=$?
-    else
-        "$@" || status=$?
-    fi
+    "$@" || status=$?
     cpu_seconds
     spent[$kind]=$((spent[$kind] + SECONDS - start))
     stages+=("$name $((SECONDS - start)) s (CPU $((cpu - before)) s)")
@@ -124,11 +118,7 @@ trap summary EXIT
 timed install 'install for the builds' "$root/scripts/install-deps.sh" builds "${install_options[@]}"
 tools_log=$scratch/install-tools.log
 tools_start=$SECONDS
-if [[ -n ${ZELMUR_SUITES_LOCK:-} ]]; then
-    (renice -n 10 -p "$BASHPID" >/dev/null && exec "$root/scripts/install-deps.sh" tests "${install_options[@]}") >"$tools_log" 2>&1 &
-else
-    "$root/scripts/install-deps.sh" tests "${install_options[@]}" >"$tools_log" 2>&1 &
-fi
+"$root/scripts/install-deps.sh" tests "${install_options[@]}" >"$tools_log" 2>&1 &
 tools_install=$!
 # The test tools' install, once the builds are done: its output, and its
 # whole time (the stage's own is what was left after the builds).
@@ -165,7 +155,7 @@ if ((web)); then
     timed build 'browser build' env ZELMUR_WEB_TESTS=ON bash "$root/scripts/web.sh" --build-only
 fi
 
-timed install "$tools_stage" tools_installed
+timed install 'install of the test tools, after the builds' tools_installed
 
 if [[ $scope == all ]]; then
     echo "== the unit tests and the soak run, under the sanitizers"
@@ -213,7 +203,10 @@ if [[ -n ${ZELMUR_SUITES_LOCK:-} ]]; then
     exec {suites_lock}>"$ZELMUR_SUITES_LOCK"
     timed wait 'waiting for the other roots to end their suites' flock "$suites_lock"
 fi
-timed tests "$suites_stage" ctest_timed bash "$root/tests/isolation/with_decoy_displays.sh" \
+# Their priority is the normal one again where the rest was lowered.
+normal_priority=()
+[[ -z ${ZELMUR_LOWERED:-} ]] || normal_priority=(nice -n -10)
+timed tests "$suites_stage" ctest_timed "${normal_priority[@]}" bash "$root/tests/isolation/with_decoy_displays.sh" \
     ctest --test-dir "$root/build" --output-on-failure --no-tests=error -V \
     -j"${ZELMUR_TEST_JOBS:-4}" -L "$suites" "${filter[@]}"
 [[ -z ${ZELMUR_SUITES_LOCK:-} ]] || flock --unlock "$suites_lock"
