@@ -16,17 +16,20 @@
 #      emscripten, the unit tests and the soak run, the desktop's end-to-end
 #      tests, the page's scripts under its node, and the page it built played
 #      in each browser whose package differs from the first release's (the
-#      same browser build proves nothing new on the same page code);
+#      same browser build proves nothing new on the same page code; another
+#      point release of the same Chromium or Firefox ESR gets the core
+#      tests, choose_browsers below);
 #   3. the game's Debian package, made from that build, installed with apt,
 #      played from / until its music is heard, quit, and purged, leaving
 #      nothing of it on disk (tests/e2e/deb_install_purge.sh).
 # Then it prints one line per release with the times of its stages and its
 # slowest tests, and fails if any failed. Several releases run side by side,
 # each in its own root, unless ZELMUR_ROOTS_PARALLEL=0 runs them one after the
-# other.
+# other; their end-to-end and browser tests take turns, while the other
+# roots install and build at a lower priority.
 #
-# Downloaded .deb files and the compiler cache of the test command's builds
-# are kept between runs, one of each per release (under ZELMUR_APT_CACHE,
+# Downloaded .deb files, the compiler cache of the test command's builds and
+# emscripten's cache are kept between runs, one of each per release (under ZELMUR_APT_CACHE,
 # /var/cache/zelmur-fresh-root unless told), with each release's log beside
 # them; nothing that was installed is kept. The roots are made under
 # ZELMUR_ROOTS_DIR (/var/tmp unless told) and removed afterwards, unless
