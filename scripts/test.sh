@@ -74,8 +74,14 @@ timed() {
     cpu_seconds
     spent[$kind]=$((spent[$kind] + SECONDS - start))
     stages+=("$name $((SECONDS - start)) s (CPU $((cpu - before)) s)")
+    # A stage of tests that fails lets the others run; the run fails at its end.
+    if [[ $kind == tests && $status != 0 ]]; then
+        failed+=("$name")
+        return 0
+    fi
     return "$status"
 }
+failed=()
 
 # Every test's time, as CTest and the scripts report it, for the slowest five.
 times_file=$scratch/test-times
@@ -173,6 +179,15 @@ if ((web)); then
     timed tests 'page scripts' ctest_timed ctest --test-dir "$root/build-web" --output-on-failure
 fi
 
+if [[ $scope == all ]]; then
+    # Two builds of their own, the game's and the page's each made twice from
+    # the commit, without the compiler cache, in folders of other names;
+    # before the suites, so that on a shared machine it runs while another
+    # run's suites hold the lock.
+    echo "== the release, made twice from the commit checked out: the same bytes?"
+    timed tests 'release made twice' script_timed release_made_twice bash "$root/tests/release/test_reproducible.sh"
+fi
+
 # The end-to-end tests and the browser tests side by side: each has its own
 # network, displays, sound and web servers, and most of their time is spent
 # waiting on the game's frames and the browsers. Their whole output is shown,
@@ -211,9 +226,7 @@ timed tests "$suites_stage" ctest_timed "${normal_priority[@]}" bash "$root/test
     -j"${ZELMUR_TEST_JOBS:-4}" -L "$suites" "${filter[@]}"
 [[ -z ${ZELMUR_SUITES_LOCK:-} ]] || flock --unlock "$suites_lock"
 
-if [[ $scope == all ]]; then
-    # Two builds of their own, the game's and the page's each made twice from
-    # the commit, without the compiler cache, in folders of other names.
-    echo "== the release, made twice from the commit checked out: the same bytes?"
-    timed tests 'release made twice' script_timed release_made_twice bash "$root/tests/release/test_reproducible.sh"
+if ((${#failed[@]} > 0)); then
+    echo "test.sh: failed: $(IFS=';'; echo "${failed[*]}" | sed 's/;/, /g')" >&2
+    exit 1
 fi
