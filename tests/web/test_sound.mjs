@@ -85,6 +85,14 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
             await sleep(500);
             const quiet = await listen(page, 3500);
             check(`${name}: no music after ${gesture} (${describe(quiet)})`, silent(quiet));
+            // Listened for before anything else is looked at: the screenshots
+            // below take a few seconds, past the first shot.
+            const reached = (await timeouts(page)) - played;
+            await untilFrame(page, played + kFirstShot.from);
+            const shot = await listenUntilFrame(page, played + kFirstShot.to);
+            check(`${name}: the firing effect is heard in frames ${kFirstShot.from} to ${kFirstShot.to} of play ` +
+                  `(${describe(shot)}, loudest over ${kEffectLoudest} wanted; listening from frame ` +
+                  `${Math.max(reached, kFirstShot.from)})`, shot.loudest > kEffectLoudest && reached <= kFirstShot.from);
             const title = await titleBrightness(page);
             await page.keyboard.press('ArrowRight');
             await afterInput(page);
@@ -94,10 +102,6 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
             const next = highlightLane(await canvasPicture(page));
             check(`${name}: the game plays (title gone: brightest grey ${title}; Right moves lane ${lane} to ${next})`,
                   title < 10 && lane >= 0 && next === (lane + 1) % 14);
-            await untilFrame(page, played + kFirstShot.from);
-            const shot = await listenUntilFrame(page, played + kFirstShot.to);
-            check(`${name}: the firing effect is heard in frames ${kFirstShot.from} to ${kFirstShot.to} of play ` +
-                  `(${describe(shot)}, loudest over ${kEffectLoudest} wanted)`, shot.loudest > kEffectLoudest);
         }
         const errors = await uncaughtErrors(page, record);
         check(`${name}: no uncaught error (${errors.length}: ${errors.join(' | ')})`, errors.length === 0);
