@@ -132,6 +132,8 @@ clean_root() {
 
 # The clean clone's folder, relative to the root.
 tree=zelmur
+# Where a root finds the run's lock of the end-to-end and browser tests.
+suites_dir=/run/suites-lock
 
 # Runs a command inside the root, as root, in the clone, with a plain environment.
 # The root trusts the certificate authorities this machine trusts: its
@@ -333,8 +335,8 @@ run_release() {
     # run (scripts/test.sh): they measure frames and sound, so one root's
     # suites run at a time, and the other roots' installs and builds at a
     # lower priority beside them.
-    mkdir -p "$run_dir/suites" "$rootfs/run/zelmur-suites"
-    mount --bind "$run_dir/suites" "$rootfs/run/zelmur-suites"
+    mkdir -p "$run_dir/suites" "$rootfs$suites_dir"
+    mount --bind "$run_dir/suites" "$rootfs$suites_dir"
     note_engines "$release"
 
     echo "=== $release: the play command, until the game's window opens"
@@ -352,7 +354,7 @@ run_release() {
         echo "=== $release: what this release can change: ${test_command[*]:2}"
     fi
     set +e
-    in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" ZELMUR_SUITES_LOCK=/run/zelmur-suites/lock \
+    in_root ZELMUR_BROWSER_TESTS="${ZELMUR_BROWSER_TESTS:-1}" ZELMUR_SUITES_LOCK="$suites_dir/lock" \
         "${test_command[@]}" 2>&1 | tee -a "$log"
     test_status=${PIPESTATUS[0]}
     set -e
@@ -360,6 +362,8 @@ run_release() {
         tail -n 1 || true)
     slowest=$(sed -n 's/^test\.sh slowest tests: //p' "$log" | tail -n 1)
 
+    # Gone before the package's stage, which looks for anything left on disk.
+    umount "$rootfs$suites_dir" && rmdir "$rootfs$suites_dir" || true
     if [[ -x $rootfs/$tree/build/zelmur ]]; then
         echo "=== $release: the Debian package, installed, played and purged"
         t=$SECONDS

@@ -8,7 +8,7 @@ import { launchBrowser } from './lib/browsers.mjs';
 import { afterInput, openGame, pageState, round } from './lib/game_page.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import {
-    checkNoErrors, checkPaused, checkPlaying, drawsNow, kRedrawLimitFrames, sound, startPlaying, watch, watchDrawsAndWakeLocks,
+    checkNoErrors, checkPaused, checkPlaying, drawsNow, kRedrawLimitFrames, kRedrawLimitTicks, sound, startPlaying, watch, watchDrawsAndWakeLocks,
 } from './lib/paused_game.mjs';
 import { check } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -100,15 +100,25 @@ async function loseContext(page) {
 // frames) run meanwhile, which a busy machine does not change.
 async function restoreContext(page) {
     const since = await page.evaluate(() => {
+        const probe = window.__pauseProbe;
+        probe.firstDraw = null;
+        probe.ticks = 0;
+        const tick = () => {
+            if (probe.firstDraw) return;
+            probe.ticks += 1;
+            requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
         const now = performance.now();
         window.__loseContext.restoreContext();
         return { now, timeouts: window.__browserTestProbe.callbacks.timeout };
     });
-    const drawn = await waitFor('a draw call after the restore', async () => {
+    // The first draw call after the restore, however late this looks.
+    const { firstDraw } = await waitFor('a draw call after the restore', async () => {
         const now = await drawsNow(page);
-        return now.lastDrawAt > since.now ? now : null;
+        return now.firstDraw ? now : null;
     }, 30000, 10);
-    return { ms: drawn.lastDrawAt - since.now, frames: drawn.lastDrawTimeouts - since.timeouts };
+    return { ms: firstDraw.at - since.now, frames: firstDraw.timeouts - since.timeouts, ticks: firstDraw.ticks };
 }
 
 const kContextCases = [
@@ -123,9 +133,10 @@ async function contextLostAndRestored(browser, url, { name, playing }) {
     await sleep(500);
     const lost = await watch(page, 1000, { pictures: false });
     check(`context lost ${name}: nothing drawn (${lost.draws} draw calls in 1 s)`, lost.draws === 0);
-    const { ms, frames } = await restoreContext(page);
-    check(`context restored ${name}: the game drawn again at once or on the next frame (after ${round(ms, 1)} ms ` +
-          `and ${frames} timer callbacks, ${kRedrawLimitFrames} at most)`, frames <= kRedrawLimitFrames);
+    const { ms, frames, ticks } = await restoreContext(page);
+    check(`context restored ${name}: the game drawn again at once or on the next frame (after ${round(ms, 1)} ms, ` +
+          `${frames} timer callbacks and ${ticks} animation frames; ${kRedrawLimitFrames} and ${kRedrawLimitTicks} ` +
+          `at most)`, frames <= kRedrawLimitFrames && ticks <= kRedrawLimitTicks);
     await sleep(300);
     if (playing) {
         await checkPaused(page, `context restored ${name}`);

@@ -9,7 +9,10 @@ import { check } from './report.mjs';
 export async function watchDrawsAndWakeLocks(page) {
     await page.evaluate(() => {
         if (window.__pauseProbe) return;
-        const probe = { draws: 0, lastDrawAt: 0, lastDrawTimeouts: 0, wakeLocks: [], wakeLockRefusals: 0 };
+        // firstDraw: when the first draw call since it was last set to null
+        // came, after how many of the page's timer callbacks, and after how
+        // many of the browser's animation frames counted in `ticks`.
+        const probe = { draws: 0, firstDraw: null, ticks: 0, wakeLocks: [], wakeLockRefusals: 0 };
         window.__pauseProbe = probe;
         for (const name of ['WebGLRenderingContext', 'WebGL2RenderingContext']) {
             const proto = window[name]?.prototype;
@@ -18,8 +21,11 @@ export async function watchDrawsAndWakeLocks(page) {
                 const original = proto[method];
                 proto[method] = function (...args) {
                     probe.draws += 1;
-                    probe.lastDrawAt = performance.now();
-                    probe.lastDrawTimeouts = window.__browserTestProbe?.callbacks.timeout ?? 0;
+                    probe.firstDraw ??= {
+                        at: performance.now(),
+                        timeouts: window.__browserTestProbe?.callbacks.timeout ?? 0,
+                        ticks: probe.ticks,
+                    };
                     return original.apply(this, args);
                 };
             }
@@ -40,16 +46,16 @@ export async function watchDrawsAndWakeLocks(page) {
     });
 }
 
-// drawsNow(page): {draws, lastDrawAt, lastDrawTimeouts (the page's timer
-// callbacks run by then), now, wakeLocksHeld, wakeLocksAsked,
-// wakeLockRefusals, hasWakeLock, visibility}.
+// drawsNow(page): {draws, firstDraw ({at, timeouts}: the first draw call
+// since firstDraw was last set to null, and the page's timer callbacks run
+// by then), now, wakeLocksHeld, wakeLocksAsked, wakeLockRefusals,
+// hasWakeLock, visibility}.
 export async function drawsNow(page) {
     return page.evaluate(() => {
         const probe = window.__pauseProbe;
         return {
             draws: probe.draws,
-            lastDrawAt: probe.lastDrawAt,
-            lastDrawTimeouts: probe.lastDrawTimeouts,
+            firstDraw: probe.firstDraw,
             now: performance.now(),
             wakeLocksHeld: probe.wakeLocks.filter((lock) => !lock.released).length,
             wakeLocksAsked: probe.wakeLocks.length,
@@ -64,8 +70,12 @@ export const kMusicRms = 0.02;
 export const kSilentRms = 0.002;
 // How soon a restored context must show the game again: at once, or on the
 // first frame after the restore at the latest; counted in the page's timer
-// callbacks, its frames, which a busy machine slows but does not add to.
+// callbacks, its frames, and in the browser's animation frames (60 a second,
+// three to a frame of the game's: a restore that waits for something else,
+// while the game's frames are stopped, takes many), both of which a busy
+// machine slows but does not add to.
 export const kRedrawLimitFrames = 1;
+export const kRedrawLimitTicks = 15;
 
 // The word "paused" stands in white at the centre of the picture, where
 // nothing else is pure white.
