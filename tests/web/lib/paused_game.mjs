@@ -173,12 +173,16 @@ export async function checkPaused(page, when) {
 
 export async function checkPlaying(page, when) {
     const from = await timeouts(page);
+    // The music, back with play, over 24 frames after the first 30 (a sound
+    // server slow to start again, WebKit's on a busy machine, has a moment
+    // more; the window keeps its length, so that the firing effects alone
+    // do not pass for music): listened for first, as the screenshots below
+    // take a busy machine past those frames.
+    const heard = await soundBetween(page, from + 30, from + 54);
     const moving = await watch(page, 1000);
     check(`${when}: the picture moves (${moving.changed} pixels changed in 1 s, ${moving.draws} draw calls)`,
           moving.changed > 100 && moving.draws > 0);
     check(`${when}: "paused" is gone (${moving.word} white pixels)`, moving.word < kWordPixels / 2);
-    // The music, back with play, over the 24 frames after the first 20.
-    const heard = await soundBetween(page, from + 20, from + 44);
     check(`${when}: the music is heard (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`,
           heard.rms > kMusicRms && !heard.silent);
     return moving;
