@@ -132,8 +132,17 @@ clean_root() {
 
 # The clean clone's folder, relative to the root.
 tree=zelmur
-# Where a root finds the run's lock of the end-to-end and browser tests.
+# Where a root finds the run's lock of the end-to-end and browser tests, and
+# its compiler cache.
 suites_dir=/run/suites-lock
+ccache_dir=/var/cache/ccache
+
+# bind_into_root FOLDER PATH: this machine's FOLDER (made if missing) seen at
+# PATH inside the root.
+bind_into_root() {
+    mkdir -p "$1" "$rootfs$2"
+    mount --bind "$1" "$rootfs$2"
+}
 
 # Runs a command inside the root, as root, in the clone, with a plain environment.
 # The root trusts the certificate authorities this machine trusts: its
@@ -145,7 +154,7 @@ root_ca=/etc/ssl/host-ca-certificates.crt
 in_root() {
     local ca=()
     [[ -s $rootfs$root_ca ]] && ca=(NODE_EXTRA_CA_CERTS="$root_ca")
-    chroot "$rootfs" /usr/bin/env -i --chdir="/$tree" HOME=/root TERM=dumb LANG=C.UTF-8 \
+    chroot "$rootfs" /usr/bin/env -i --chdir="/$tree" HOME=/root TERM=dumb LANG=C.UTF-8 CCACHE_DIR="$ccache_dir" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${ca[@]}" "$@"
 }
 
@@ -323,20 +332,17 @@ run_release() {
     mount --make-rslave "$rootfs/dev"
     mount -t tmpfs -o mode=1777 tmpfs "$rootfs/tmp"
     mount --bind "$cache" "$rootfs/var/cache/apt/archives"
-    # The compiler cache where the root's ccache looks for it (~/.cache/ccache).
-    mkdir -p "$cache_base/$release.ccache" "$rootfs/root/.cache/ccache"
-    mount --bind "$cache_base/$release.ccache" "$rootfs/root/.cache/ccache"
+    # The compiler cache (in_root points ccache at it).
+    bind_into_root "$cache_base/$release.ccache" "$ccache_dir"
     # emscripten's own cache, where a release's emscripten builds its system
     # libraries on first use (testing's does; Debian 12's and 13's ship them),
     # kept the same way.
-    mkdir -p "$cache_base/$release.emscripten" "$rootfs/var/cache/emscripten"
-    mount --bind "$cache_base/$release.emscripten" "$rootfs/var/cache/emscripten"
+    bind_into_root "$cache_base/$release.emscripten" /var/cache/emscripten
     # One lock for the end-to-end and browser tests of every root of this
     # run (scripts/test.sh): they measure frames and sound, so one root's
     # suites run at a time, and the other roots' installs and builds at a
     # lower priority beside them.
-    mkdir -p "$run_dir/suites" "$rootfs$suites_dir"
-    mount --bind "$run_dir/suites" "$rootfs$suites_dir"
+    bind_into_root "$run_dir/suites" "$suites_dir"
     note_engines "$release"
 
     echo "=== $release: the play command, until the game's window opens"

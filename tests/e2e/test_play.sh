@@ -110,16 +110,21 @@ game_keys space
 # The cannon fires first on the 101st frame of play, a little over 5 s on a
 # quiet machine and later on a busy one: the capture is read until the effect
 # is heard, for up to a minute.
+# capture_peak TRIM...: the loudest sample of the capture within sox's trim
+# (read while it is still being written, so its header's length is ignored).
+capture_peak() {
+    sox --ignore-length "$dir/out.wav" -n trim "$@" stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }'
+}
 play_peak=''
 for _ in $(seq 1 120); do
     sleep 0.5
-    play_peak=$(sox --ignore-length "$dir/out.wav" -n trim 6 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
+    play_peak=$(capture_peak 6)
     float_cmp "${play_peak:-0}" '>' 0.05 && break
 done
 game_quit_escape
 check_clean_end "firing run"
-title_peak=$(sox "$dir/out.wav" -n trim 0 1.4 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
-play_peak=$(sox "$dir/out.wav" -n trim 6 stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }')
+title_peak=$(capture_peak 0 1.4)
+play_peak=$(capture_peak 6)
 info "capture peaks: title ${title_peak}, play from 6 s ${play_peak}"
 check "nothing is heard on the title screen with silent music" float_cmp "$title_peak" '<' 0.01
 check "the firing effect is heard once play has run 5 s" float_cmp "$play_peak" '>' 0.05
