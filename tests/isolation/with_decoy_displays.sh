@@ -21,7 +21,13 @@ fi
 numbers=(0 1 2 3 99 100 101)
 scratch=$(mktemp -d)
 log=$scratch/decoys.log
-trap 'rm -rf "$scratch"' EXIT
+decoys=''
+# The decoys go with the wrapper, however it ends (a run cut short too).
+stop_decoys() {
+    [[ -z $decoys ]] || kill -TERM -- "-$decoys" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap stop_decoys EXIT
 
 say() { echo "decoy displays: $*"; }
 
@@ -96,11 +102,18 @@ for n in "${chosen[@]}"; do
 done
 say "${#up[@]} decoy X servers in a mount namespace of their own, out of sight in /tmp: ${up[*]}"
 
-"$@"
+# In the background, so that a signal to this wrapper ends the command and
+# the decoys at once.
+"$@" &
+command=$!
+trap 'kill -TERM "$command" 2>/dev/null; exit 143' TERM
+trap 'kill -INT "$command" 2>/dev/null; exit 130' INT
+wait "$command"
 status=$?
 
 kill -TERM -- "-$decoys" 2>/dev/null
 wait "$decoys" 2>/dev/null
+decoys=''
 sleep 0.2  # the last lines through annotate
 reached=$(grep -c ' connected from' "$log")
 if ((reached > 0)); then
