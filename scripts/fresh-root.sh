@@ -343,6 +343,8 @@ run_release() {
     # suites run at a time, and the other roots' installs and builds at a
     # lower priority beside them.
     bind_into_root "$run_dir/suites" "$suites_dir"
+    # A root lives for one run: dpkg need not sync each file it unpacks.
+    echo force-unsafe-io >"$rootfs/etc/dpkg/dpkg.cfg.d/unsafe-io"
     note_engines "$release"
 
     echo "=== $release: the play command, until the game's window opens"
