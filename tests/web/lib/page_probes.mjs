@@ -36,7 +36,9 @@ export function pageProbes() {
         let analyser = analysers.get(context);
         if (!analyser) {
             analyser = context.createAnalyser();
-            analyser.fftSize = 2048;
+            // The most it keeps, some 0.7 s: what was rendered between two
+            // reads is still there at the second.
+            analyser.fftSize = 32768;
             analysers.set(context, analyser);
             probe.contexts.add(context);
         }
@@ -51,14 +53,19 @@ export function pageProbes() {
     // listen(ms, untilTimeouts): what the page's audio output carried over
     // that time, or until the page's timers have run `untilTimeouts` times in
     // all (the game's frames, however long they take): the RMS of everything
-    // heard, the loudest 40 ms window's RMS, the peak, and each context's
-    // state at the end.
+    // heard, the loudest window's RMS (2048 samples, some 45 ms), the peak,
+    // and each context's state at the end. Each read takes only what the
+    // context rendered since the one before, by its clock: an engine that
+    // renders in bursts (WebKit on a busy machine) is heard whole, and a
+    // suspended context, whose clock stands still, adds nothing.
+    const kWindow = 2048;
     probe.listen = (ms, untilTimeouts = Infinity) => new Promise((resolve) => {
         let squares = 0;
         let samples = 0;
         let loudest = 0;
         let peak = 0;
         let windows = 0;
+        const readUntil = new Map();
         const end = performance.now() + ms;
         const sample = () => {
             for (const context of probe.contexts) {
@@ -66,14 +73,24 @@ export function pageProbes() {
                 if (!analyser || context.state === 'closed') continue;
                 const buffer = new Float32Array(analyser.fftSize);
                 analyser.getFloatTimeDomainData(buffer);
-                let windowSquares = 0;
-                for (const value of buffer) {
-                    windowSquares += value * value;
-                    peak = Math.max(peak, Math.abs(value));
+                const now = context.currentTime;
+                const last = readUntil.get(context);
+                readUntil.set(context, now);
+                // The first read takes its last window, as a first listen did.
+                const fresh = last === undefined ? kWindow : Math.round((now - last) * context.sampleRate);
+                const from = buffer.length - Math.min(Math.max(fresh, 0), buffer.length);
+                for (let start = from; start < buffer.length; start += kWindow) {
+                    const stop = Math.min(start + kWindow, buffer.length);
+                    let windowSquares = 0;
+                    for (let i = start; i < stop; ++i) {
+                        windowSquares += buffer[i] * buffer[i];
+                        peak = Math.max(peak, Math.abs(buffer[i]));
+                    }
+                    squares += windowSquares;
+                    samples += stop - start;
+                    // A sliver at the end of a read is no window of its own.
+                    if (stop - start >= kWindow / 2) loudest = Math.max(loudest, Math.sqrt(windowSquares / (stop - start)));
                 }
-                squares += windowSquares;
-                samples += buffer.length;
-                loudest = Math.max(loudest, Math.sqrt(windowSquares / buffer.length));
                 windows += 1;
             }
             if (performance.now() < end && probe.callbacks.timeout < untilTimeouts) {
