@@ -24,6 +24,13 @@ const kShotRadius = { inner: 80, outer: 200 };
 // on a busy machine), a shot takes 3.5 s more to reach the ring where it is
 // caught, and the next follow a second apart.
 const kCatchMs = 90000;
+// How many of the game's frames go by between looks at the picture. A shot
+// flies from the inner ring to where it is caught in some 70 frames and is
+// first seen some 15 frames out: a look every 8 finds it with 40 or more to
+// spare, one every 2 follows the lane while it is steered, and one every 4
+// is enough while the lane waits under the shot. Each look is a screenshot,
+// the costliest thing the test does.
+const kLookFrames = { empty: 8, steering: 2, under: 4 };
 
 // The line under the canvas: {shown, text, best}, `best` the number in "best N · ".
 async function bestLine(page) {
@@ -62,27 +69,32 @@ function outermostShot(picture, bare) {
 }
 
 // Plays from the start of play until the best shows: keeps the player's lane
-// under the shot nearest the rim. Returns {line, ms, steered}.
+// under the shot nearest the rim. Returns {line, ms, steered, looks}.
 async function playUntilBest(page) {
     const bare = await canvasPicture(page);
     const started = Date.now();
     let steered = 0;
+    let looks = 0;
+    let frames = kLookFrames.steering;
     for (;;) {
         const line = await bestLine(page);
-        if (line.shown || Date.now() - started > kCatchMs) return { line, ms: Date.now() - started, steered };
-        // A shot crosses a segment in several frames: a look every other
-        // frame steers in time, at a fraction of the screenshots.
-        await afterFrames(page);
+        if (line.shown || Date.now() - started > kCatchMs) return { line, ms: Date.now() - started, steered, looks };
+        await afterFrames(page, frames);
         const picture = await canvasPicture(page);
+        looks += 1;
         const shot = outermostShot(picture, bare);
         const lane = highlightLane(picture);
-        if (shot && lane >= 0 && shot.lane !== lane) {
+        if (!shot || lane < 0) {
+            frames = kLookFrames.empty;
+        } else if (shot.lane !== lane) {
             const right = (shot.lane - lane + kLanes) % kLanes;
             const key = right <= kLanes / 2 ? 'ArrowRight' : 'ArrowLeft';
             for (let i = 0; i < Math.min(right, kLanes - right); ++i) await page.keyboard.press(key);
             steered += 1;
             // The next picture shows the new lane.
-            await afterFrames(page);
+            frames = kLookFrames.steering;
+        } else {
+            frames = kLookFrames.under;
         }
     }
 }
@@ -91,9 +103,9 @@ async function playUntilBest(page) {
 async function scores(page, when) {
     await page.keyboard.press(' ');
     await afterFrames(page);
-    const { line, ms, steered } = await playUntilBest(page);
+    const { line, ms, steered, looks } = await playUntilBest(page);
     const state = await pageState(page);
-    check(`${when}: a shot caught ${(ms / 1000).toFixed(1)} s into play (steered ${steered} times) shows ` +
+    check(`${when}: a shot caught ${(ms / 1000).toFixed(1)} s into play (steered ${steered} times, ${looks} looks) shows ` +
           `${describeLine(line)} while the game runs ("${state}")`, line.shown && line.best > 0 && state === 'running');
     return line.best;
 }

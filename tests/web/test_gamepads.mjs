@@ -143,16 +143,18 @@ const kSteering = [
 
 // A game without a catch ends after some 600 frames, half a minute; the
 // cases after the first may find the title back where the machine is busy
-// and the test's steps slow: A starts another game.
-async function inPlay(page) {
-    if ((await titleBrightness(page)) <= 30) return;
+// and the test's steps slow: A starts another game. Before a steering case
+// one look is enough (`looks`): a title that happens to be dark then fails
+// the case, which steers() tries again, looking as long as elsewhere.
+async function inPlay(page, looks = 5) {
+    if ((await titleBrightness(page, looks)) <= 30) return;
     info('the game had ended, as a game without catches does: A starts another');
     await press(page, kA);
     await afterFrames(page);
 }
 
 async function steers(page, { name, steps }, again = true) {
-    await inPlay(page);
+    await inPlay(page, again ? 1 : 5);
     const start = await laneNow(page);
     const seen = [];
     let ok = start >= 0;

@@ -5,7 +5,7 @@
 // rest).
 import { kViewport, launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, spokePoint, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, afterInput, laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { afterFrames, afterInput, laneNow, openGame, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { tap, touchStart } from './lib/touch.mjs';
@@ -40,8 +40,7 @@ async function startsPlay(browser, url, { name, start }) {
     const { page, record } = await openGame(browser, url);
     const before = await titleBrightness(page);
     await start(page);
-    await afterInput(page);
-    const after = await titleBrightness(page);
+    const after = await titleAfterInput(page);
     check(`${name} starts play: the title line goes (brightest grey ${before} before, ${after} after)`,
           before > 30 && after < 10);
     const errors = await uncaughtErrors(page, record);

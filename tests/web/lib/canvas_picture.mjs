@@ -27,6 +27,16 @@ export async function canvasPicture(page) {
     return decodePng(Buffer.from(png));
 }
 
+// canvasArea(page, box): the same of a box of game pixels alone, which a
+// browser encodes and the test decodes in a fraction of the whole's time.
+export async function canvasArea(page, { x, y, w, h }) {
+    const canvas = await canvasBox(page);
+    const from = gamePoint(canvas, x, y);
+    const to = gamePoint(canvas, x + w, y + h);
+    const clip = { x: from.x, y: from.y, width: to.x - from.x, height: to.y - from.y };
+    return decodePng(Buffer.from(await page.screenshot({ type: 'png', clip })));
+}
+
 // The tunnel's scale at rest, as at the start of a game (tests/e2e/test_play.sh).
 const kRestScaleX = 0.9649174750423314;
 const kRestScaleY = 0.9618322963073747;
@@ -71,14 +81,21 @@ export function spokePoint(lane) {
 }
 
 // brightest(picture, box): the largest grey value (0..255, as ImageMagick's
-// "-colorspace gray" maxima) and the largest red in a box of game pixels.
-export function brightest({ width, height, data }, { x, y, w, h }) {
+// "-colorspace gray" maxima) and the largest red in a box of game pixels;
+// without a box, in the whole picture (a canvasArea's too).
+export function brightest(picture, box) {
+    const { width, height, data } = picture;
+    let [left, right, top, bottom] = [0, width, 0, height];
+    if (box) {
+        const sx = width / kGameWidth;
+        const sy = height / kGameHeight;
+        [left, right] = [Math.floor(box.x * sx), Math.ceil((box.x + box.w) * sx)];
+        [top, bottom] = [Math.floor(box.y * sy), Math.ceil((box.y + box.h) * sy)];
+    }
     let grey = 0;
     let red = 0;
-    const sx = width / kGameWidth;
-    const sy = height / kGameHeight;
-    for (let py = Math.floor(y * sy); py < Math.ceil((y + h) * sy); ++py) {
-        for (let px = Math.floor(x * sx); px < Math.ceil((x + w) * sx); ++px) {
+    for (let py = top; py < bottom; ++py) {
+        for (let px = left; px < right; ++px) {
             const at = (py * width + px) * 4;
             grey = Math.max(grey, 0.2126 * data[at] + 0.7152 * data[at + 1] + 0.0722 * data[at + 2]);
             red = Math.max(red, data[at]);
@@ -95,7 +112,7 @@ export const kTitleBox = { x: 320, y: 20, w: 160, h: 21 };
 export async function titleBrightness(page, tries = 5) {
     let most = 0;
     for (let i = 0; i < tries; ++i) {
-        most = Math.max(most, brightest(await canvasPicture(page), kTitleBox).grey);
+        most = Math.max(most, brightest(await canvasArea(page, kTitleBox)).grey);
         if (most > 30) break;
         await new Promise((resolve) => setTimeout(resolve, 150));
     }

@@ -1,7 +1,7 @@
 // One page of the game, opened with the test's probes attached and with
 // everything it does recorded: every request, console errors, uncaught
 // errors. The page tells its own state in document.body.dataset.state.
-import { canvasPicture, highlightLane } from './canvas_picture.mjs';
+import { canvasPicture, highlightLane, titleBrightness } from './canvas_picture.mjs';
 import { pageProbes } from './page_probes.mjs';
 import { waitFor } from './helpers.mjs';
 
@@ -131,6 +131,20 @@ function frameLimitMs(frames) {
 // A moment for the game to show what an input did: the frames that take it
 // in and draw it, and one more.
 export const afterInput = (page) => afterFrames(page, 3);
+
+// titleAfterInput(page, frames): the title's brightness once an input that
+// starts play has shown, looked at again for up to `frames` more of the
+// game's frames while it still stands: WebKit on a busy machine has shown a
+// picture some frames behind the page. A title that never goes is still seen.
+export async function titleAfterInput(page, frames = 10) {
+    await afterInput(page);
+    let title = await titleBrightness(page);
+    for (let left = frames; title >= 10 && left > 0; left -= 2) {
+        await afterFrames(page, 2);
+        title = await titleBrightness(page);
+    }
+    return title;
+}
 
 // laneNow(page): the lane the picture highlights once the last input shows.
 export async function laneNow(page) {
