@@ -22,9 +22,7 @@ export function gamePoint(box, x, y) {
 
 // canvasPicture(page): {width, height, data} of the canvas on screen, RGBA.
 export async function canvasPicture(page) {
-    const box = await canvasBox(page);
-    const png = await page.screenshot({ type: 'png', clip: box });
-    return decodePng(Buffer.from(png));
+    return canvasArea(page, { x: 0, y: 0, w: kGameWidth, h: kGameHeight });
 }
 
 // canvasArea(page, box): the same of a box of game pixels alone, which a
