@@ -68,11 +68,11 @@ async function keysAndWheel(page) {
     const still = await laneNow(page);
     check(`play: the highlight stands still (lane ${start}, then ${still})`, start >= 0 && start === still);
     await page.keyboard.press('ArrowRight');
-    const right = await laneNow(page);
+    const right = await laneNow(page, { wanted: wrap(start + 1) });
     check(`Right moves one lane up (${start} -> ${right})`, right === wrap(start + 1));
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
-    const left = await laneNow(page);
+    const left = await laneNow(page, { wanted: wrap(start - 1) });
     check(`Left twice moves two lanes down (${right} -> ${left})`, left === wrap(start - 1));
 
     // The wheel up (deltaY < 0) moves up, as SFML's positive wheel delta does.
@@ -82,13 +82,13 @@ async function keysAndWheel(page) {
         await page.mouse.wheel({ deltaY: -100 });
         await sleep(80);
     }
-    const up = await laneNow(page);
+    const up = await laneNow(page, { wanted: wrap(left + 3) });
     check(`the wheel up three steps moves three lanes up (${left} -> ${up})`, up === wrap(left + 3));
     for (let i = 0; i < 5; ++i) {
         await page.mouse.wheel({ deltaY: 100 });
         await sleep(80);
     }
-    const down = await laneNow(page);
+    const down = await laneNow(page, { wanted: wrap(up - 5) });
     check(`the wheel down five steps moves five lanes down, round lane 0 (${up} -> ${down})`,
           down === wrap(up - 5));
 }
@@ -100,7 +100,7 @@ async function mouseDrag(page) {
     for (const lane of [5, 10, 7]) {
         const to = await pointAtSpoke(page, lane);
         await page.mouse.move(to.x, to.y, { steps: 4 });
-        const now = await laneNow(page);
+        const now = await laneNow(page, { wanted: lane });
         check(`a mouse drag over spoke ${lane} takes lane ${lane} (got ${now})`, now === lane);
     }
     await page.mouse.up();
@@ -116,7 +116,7 @@ async function touchDrag(page) {
     for (const lane of [4, 11, 8]) {
         const to = await pointAtSpoke(page, lane);
         await touch.move(to.x, to.y);
-        const now = await laneNow(page);
+        const now = await laneNow(page, { wanted: lane });
         check(`a touch drag over spoke ${lane} takes lane ${lane} (got ${now})`, now === lane);
     }
     await touch.end();
@@ -137,7 +137,7 @@ async function dragInLargerWindow(page) {
     for (const lane of [4, 11]) {
         const to = await pointAtSpoke(page, lane);
         await page.mouse.move(to.x, to.y, { steps: 4 });
-        const now = await laneNow(page);
+        const now = await laneNow(page, { wanted: lane });
         check(`canvas shown at ${box.width}x${box.height}: a drag over spoke ${lane} takes lane ${lane} (got ${now})`,
               now === lane);
     }

@@ -99,7 +99,7 @@ async function steerTo(page, lane) {
     const now = await laneNow(page);
     const right = (((lane - now) % kLanes) + kLanes) % kLanes;
     for (let i = 0; i < right; ++i) await page.keyboard.press('ArrowRight');
-    return laneNow(page);
+    return laneNow(page, { wanted: lane });
 }
 
 // On one page: toggled twice on the title (play must not start), then

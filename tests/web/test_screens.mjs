@@ -160,7 +160,7 @@ async function dragTakesTheLane(page, screen, touch) {
         const to = await spoke(lane);
         if (touch) await finger.move(to.x, to.y);
         else await page.mouse.move(to.x, to.y, { steps: 4 });
-        lanes.push(await laneNow(page));
+        lanes.push(await laneNow(page, { wanted: lane }));
     }
     if (touch) await finger.end();
     else await page.mouse.up();

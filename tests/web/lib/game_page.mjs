@@ -146,10 +146,19 @@ export async function titleAfterInput(page, frames = 10) {
     return title;
 }
 
-// laneNow(page): the lane the picture highlights once the last input shows.
-export async function laneNow(page) {
+// laneNow(page, {wanted, frames}): the lane the picture highlights once the
+// last input shows. Where the input was to take the lane to `wanted`, the
+// picture is looked at again for up to `frames` more of the game's frames
+// while it shows another: a busy machine has shown a picture some frames
+// behind the page. A lane that never gets there is still seen.
+export async function laneNow(page, { wanted, frames = 10 } = {}) {
     await afterInput(page);
-    return highlightLane(await canvasPicture(page));
+    let lane = highlightLane(await canvasPicture(page));
+    for (let left = frames; wanted !== undefined && lane !== wanted && left > 0; left -= 2) {
+        await afterFrames(page, 2);
+        lane = highlightLane(await canvasPicture(page));
+    }
+    return lane;
 }
 
 export function round(value, digits = 4) {
