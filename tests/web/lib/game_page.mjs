@@ -132,33 +132,33 @@ function frameLimitMs(frames) {
 // in and draw it, and one more.
 export const afterInput = (page) => afterFrames(page, 3);
 
-// titleAfterInput(page, frames): the title's brightness once an input that
-// starts play has shown, looked at again for up to `frames` more of the
-// game's frames while it still stands: WebKit on a busy machine has shown a
-// picture some frames behind the page. A title that never goes is still seen.
-export async function titleAfterInput(page, frames = 10) {
+// afterInputUntil(page, look, settled, frames): what look(page) sees once the
+// last input shows, looked at again for up to `frames` more of the game's
+// frames while settled() says it is not what the input was to bring: WebKit
+// and Firefox on a busy machine have shown a picture some frames behind the
+// page. What never comes is still seen, once those frames have gone.
+async function afterInputUntil(page, look, settled, frames) {
     await afterInput(page);
-    let title = await titleBrightness(page);
-    for (let left = frames; title >= 10 && left > 0; left -= 2) {
+    let seen = await look(page);
+    for (let left = frames; !settled(seen) && left > 0; left -= 2) {
         await afterFrames(page, 2);
-        title = await titleBrightness(page);
+        seen = await look(page);
     }
-    return title;
+    return seen;
+}
+
+// titleAfterInput(page, frames): the title's brightness once an input that
+// starts play has shown; the title is looked for until it goes.
+export function titleAfterInput(page, frames = 10) {
+    return afterInputUntil(page, (p) => titleBrightness(p), (title) => title < 10, frames);
 }
 
 // laneNow(page, {wanted, frames}): the lane the picture highlights once the
-// last input shows. Where the input was to take the lane to `wanted`, the
-// picture is looked at again for up to `frames` more of the game's frames
-// while it shows another: a busy machine has shown a picture some frames
-// behind the page. A lane that never gets there is still seen.
-export async function laneNow(page, { wanted, frames = 10 } = {}) {
-    await afterInput(page);
-    let lane = highlightLane(await canvasPicture(page));
-    for (let left = frames; wanted !== undefined && lane !== wanted && left > 0; left -= 2) {
-        await afterFrames(page, 2);
-        lane = highlightLane(await canvasPicture(page));
-    }
-    return lane;
+// last input shows. Where the input was to take the lane to `wanted`, until
+// it shows that lane; a lane the input must keep is read once.
+export function laneNow(page, { wanted, frames = 10 } = {}) {
+    return afterInputUntil(page, async (p) => highlightLane(await canvasPicture(p)),
+                           (lane) => wanted === undefined || lane === wanted, frames);
 }
 
 export function round(value, digits = 4) {
