@@ -7,7 +7,7 @@
 // the picture and steers under the one nearest the rim.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasPicture, highlightLane, titleBrightness, tunnelPlace } from './lib/canvas_picture.mjs';
-import { afterFrames, openGame, pageState, removeBefore, waitForState } from './lib/game_page.mjs';
+import { afterFrames, openGame, pageState, removeBefore, titleAfterInput, waitForState } from './lib/game_page.mjs';
 import { checkNoErrors } from './lib/paused_game.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
@@ -114,6 +114,21 @@ async function storedBest(page) {
     return page.evaluate((key) => localStorage.getItem(key), kBestKey);
 }
 
+// The title's brightness once Space has started play on a WebKit page that
+// the service worker served with the test's server stopped: the test's probes
+// reach a WebKit page from that server (lib/static_server.mjs), so there are
+// no frames to count, and the title is looked at every quarter second while
+// it stands, for up to 10 s (a quiet machine shows play in a fraction of one).
+async function titleGoneOffline(page) {
+    const until = Date.now() + 10000;
+    let title = await titleBrightness(page, 1);
+    while (title >= 10 && Date.now() < until) {
+        await sleep(250);
+        title = await titleBrightness(page, 1);
+    }
+    return title;
+}
+
 // A best from play, seen again on the next visit and on one with the server
 // stopped, where the service worker serves the page.
 async function keptAcrossVisits(browser, www) {
@@ -154,10 +169,7 @@ async function keptAcrossVisits(browser, www) {
         const title = await titleBrightness(page);
         const withoutProbes = page.browser().protocol === 'webdriver';
         await page.keyboard.press(' ');
-        // The test's probes and recorder reach a WebKit page from the test's
-        // server (lib/static_server.mjs), stopped now: no frames to count there.
-        await (withoutProbes ? sleep(1000) : afterFrames(page));
-        const playing = await titleBrightness(page);
+        const playing = await (withoutProbes ? titleGoneOffline(page) : titleAfterInput(page));
         check(`server stopped: the page loads and shows ${describeLine(offline)}, ${reached} wanted; Space plays ` +
               `(the title's brightest grey ${title}, then ${playing})`,
               offline.shown && offline.best === reached && title > 30 && playing < 10);
@@ -194,8 +206,7 @@ async function readsStoredValues(browser, www) {
             await waitForState(page, 'running');
             const line = await bestLine(page);
             await page.keyboard.press(' ');
-            await afterFrames(page);
-            const title = await titleBrightness(page);
+            const title = await titleAfterInput(page);
             const shows = best === null ? !line.shown && line.text === '' : line.shown && line.best === best;
             check(`stored "${text}": the line is ${describeLine(line)}, ${best === null ? 'none' : best} wanted; ` +
                   `Space plays (the title's brightest grey ${title})`, shows && title < 10);

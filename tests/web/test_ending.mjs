@@ -4,7 +4,7 @@
 // would: the title, the music again, and play.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, pictureDifference, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterInput, musicAfter, openGame, pageState, probeCounts, round, timeouts, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { musicAfter, openGame, pageState, probeCounts, round, timeouts, titleAfterInput, uncaughtErrors, waitForState } from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -89,8 +89,7 @@ async function startsAfresh(page, { name, restart }) {
     check(`${name} after the end: the title shows, as at a fresh launch (brightest grey ${title})`, title > 30);
     await musicHeard(page, `${name} after the end`, ended);
     await page.keyboard.press(' ');
-    await afterInput(page);
-    const gone = await titleBrightness(page);
+    const gone = await titleAfterInput(page);
     check(`${name} after the end, then Space: play starts (title's brightest grey ${gone})`, gone < 10);
 }
 

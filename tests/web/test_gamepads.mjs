@@ -10,7 +10,7 @@
 // controls once a pad is seen.
 import { launchBrowser } from './lib/browsers.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, laneNow, openGame, removeBefore } from './lib/game_page.mjs';
+import { afterFrames, laneNow, openGame, removeBefore, titleAfterInput } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
 import { afterPause, checkNoErrors, kWordPixels, watch, watchDrawsAndWakeLocks } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
@@ -116,8 +116,13 @@ async function closeGame(opened) {
 }
 
 async function checkStarts(page, what, starts) {
-    await afterFrames(page);
-    const title = await titleBrightness(page);
+    let title;
+    if (starts) {
+        title = await titleAfterInput(page);
+    } else {
+        await afterFrames(page);
+        title = await titleBrightness(page);
+    }
     check(`${what} ${starts ? 'starts play' : 'leaves the title'} (the title's brightest grey ${title})`,
           starts ? title < 10 : title > 30);
 }

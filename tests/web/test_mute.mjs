@@ -6,7 +6,7 @@
 // the choice is there after a reload until the player changes it.
 import { launchBrowser } from './lib/browsers.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, laneNow, openGame, round, timeouts, waitForState } from './lib/game_page.mjs';
+import { afterFrames, laneNow, openGame, round, timeouts, titleAfterInput, waitForState } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
 import { checkNoErrors, kMusicRms, sound, soundBetween } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
@@ -119,8 +119,7 @@ async function togglesSound(browser, url, { name, toggle }) {
           label === 'Mute' && titleAgain > 30);
 
     await page.keyboard.press(' ');
-    await afterFrames(page);
-    const playing = await titleBrightness(page);
+    const playing = await titleAfterInput(page);
     const playLabel = await buttonLabel(page);
     check(`then Space starts play (the title's brightest grey ${playing}) and leaves the sound on ` +
           `(the button says "${playLabel}")`, playing < 10 && playLabel === 'Mute');
@@ -158,8 +157,7 @@ async function keptAcrossReloads(browser, url) {
     const label = await buttonLabel(page);
     check(`reloaded muted: the button says "${label}" before any gesture`, label === 'Unmute');
     await page.keyboard.press(' ');
-    await afterFrames(page);
-    const playing = await titleBrightness(page);
+    const playing = await titleAfterInput(page);
     check(`reloaded muted: Space starts play (the title's brightest grey ${playing})`, playing < 10);
     await checkMuted(page, 'reloaded muted, in play', 3000);
     await page.keyboard.press('m');
