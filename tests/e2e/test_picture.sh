@@ -110,14 +110,21 @@ game_keys Escape && game_wait_exit 5
 check_clean_end "narrow run"
 
 # --- Light trails at a late level ----------------------------------------
-# shoot_showcase LEVEL NAME: the late-level stand-in after a few seconds.
+# shoot_showcase LEVEL NAME: the late-level stand-in after 60 of its frames,
+# three seconds on a quiet machine (it says when, in a file: a busy machine
+# has shown a black window after three seconds).
 shoot_showcase() {
-    local saved=$ZELMUR
+    local saved=$ZELMUR ready="$dir/ready-$2" waited=0
     ZELMUR=$SHOWCASE
-    game_start "$dir" "${SILENT_ENV[@]}" SHOWCASE_LEVEL="$1"
+    game_start "$dir" "${SILENT_ENV[@]}" SHOWCASE_LEVEL="$1" SHOWCASE_READY_FILE="$ready"
     ZELMUR=$saved
     game_wait_window || e2e_abort "no showcase window"
-    sleep 3
+    while [ ! -e "$ready" ] && game_alive && [ "$waited" -lt 600 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    info "$2: 60 frames played after $((waited / 10)) s of waiting"
+    check "$2: the stand-in has played 60 frames" [ -e "$ready" ]
     shoot "$2"
     game_keys Escape && game_wait_exit 5
 }
