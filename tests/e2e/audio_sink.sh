@@ -8,8 +8,8 @@
 # SFML 3 plays through its own engine, which finds PulseAudio first. A private
 # PulseAudio server is the output: for a capture, its pipe sink, clocked by
 # the system clock, streams into sox, which writes the capture as it comes
-# (from the moment the capture is set up, silence included); for a silent
-# output, a null sink. No reachable server and an ALSA configuration without
+# (from the moment the capture is set up, silence included; the pipe holds
+# five seconds of it); for a silent output, a null sink. No reachable server and an ALSA configuration without
 # devices leave the game without a device.
 #
 # Sourced; needs SINK_TMP (a scratch folder) and track_pid/untrack_pid/stop_pid.
@@ -21,6 +21,7 @@ SINK_SOCKET=''
 SINK_CAPTURE_PID=''    # the capture's server
 SINK_RECORDER_PID=''   # sox, writing the capture
 SINK_FIFO=''           # the pipe from the capture's server to sox
+SINK_HOLDER_PID=''     # holds the pipe open, at its larger size
 SINK_RUNS=0
 
 sink_uses_pulse() { [ "$SINK_SFML_MAJOR" -ge 3 ]; }
@@ -73,6 +74,7 @@ sink_server_capture_env() {
     SINK_FIFO=$fifo
     rm -f "$fifo"
     mkfifo "$fifo" || return 1
+    sink_hold_pipe "$fifo" "$1/pipe-held"
     sox -q -t raw -r 48000 -e signed -b 16 -c 2 "$fifo" "$1/out.wav" \
         </dev/null >/dev/null 2>"$1/recorder.log" &
     SINK_RECORDER_PID=$!
@@ -87,13 +89,41 @@ sink_server_capture_env() {
     fi
 }
 
+# sink_hold_pipe FIFO NOTE: the pipe, opened both ways and held, takes a
+# mebibyte (5.5 s of the capture) instead of a pipe's 64 KiB (0.34 s): the
+# server's clock goes on where sox has not read the pipe, and drops what does
+# not fit, and on a busy machine sox or the server itself can wait longer
+# than 0.34 s for a core (a capture lost 36 of 64 s so). NOTE says when it
+# is held.
+sink_hold_pipe() {
+    local i
+    perl -e 'open(my $pipe, "+<", $ARGV[0]) or die "$ARGV[0]: $!\n";
+             fcntl($pipe, 1031, 1 << 20) or die "F_SETPIPE_SZ: $!\n";  # F_SETPIPE_SZ
+             open(my $note, ">", $ARGV[1]) or die; print $note "held\n"; close $note;
+             sleep' "$1" "$2" 2>>"$2.log" &
+    SINK_HOLDER_PID=$!
+    track_pid "$SINK_HOLDER_PID"
+    for i in $(seq 1 200); do
+        [ -s "$2" ] && return 0
+        kill -0 "$SINK_HOLDER_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "the capture's pipe keeps its default size: $(head -c 200 "$2.log" 2>/dev/null)" >&2
+    return 0
+}
+
 # sink_capture_done: ends the recording, so the capture is complete on disk:
-# the server stops, which closes the pipe, and sox writes the last of it.
-# The wave writer completes its file when the game closes its device.
+# the server stops and the pipe's holder lets go, which closes the pipe, and
+# sox writes the last of it. The wave writer completes its file when the game
+# closes its device.
 sink_capture_done() {
     if [ -n "$SINK_CAPTURE_PID" ]; then
         stop_pid "$SINK_CAPTURE_PID"
         SINK_CAPTURE_PID=''
+    fi
+    if [ -n "$SINK_HOLDER_PID" ]; then
+        stop_pid "$SINK_HOLDER_PID"
+        SINK_HOLDER_PID=''
     fi
     if [ -n "$SINK_RECORDER_PID" ]; then
         # If no server ever opened the pipe, sox still waits to open it;
