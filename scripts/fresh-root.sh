@@ -430,6 +430,17 @@ stop_children() {
     for child in "${children[@]}"; do kill -TERM -- "-$child" 2>/dev/null || true; done
     for child in "${children[@]}"; do wait "$child" 2>/dev/null || true; done
 }
+# start_release RELEASE: its run in the background, in a process group of
+# its own (job control), to be stopped as a whole, but in this session: a
+# kernel that shares the cores out by session first (autogroup, on in
+# Debian's kernels) weighs one root's lowered builds against another root's
+# suites by their nice only within a session, and gave each root of its own
+# session (setsid) an equal share, its suites a third of the machine.
+start_release() {
+    set -m
+    bash "$0" --release "$1" "$results" "$run_dir" "$full" </dev/null &
+    set +m
+}
 trap 'stop_children; rm -rf "$run_dir"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
@@ -440,7 +451,7 @@ if [[ ${ZELMUR_ROOTS_PARALLEL:-1} == 1 && $# -gt 1 ]]; then
     # browsers, so their roots share the machine's cores well. Each writes
     # its output to a file; the essentials are shown when all have ended.
     for release in "$@"; do
-        setsid bash "$0" --release "$release" "$results" "$run_dir" "$full" >"$cache_base/$release.out" 2>&1 &
+        start_release "$release" >"$cache_base/$release.out" 2>&1
         children+=($!)
         echo "=== $release: started, output in $cache_base/$release.out"
     done
@@ -458,7 +469,7 @@ if [[ ${ZELMUR_ROOTS_PARALLEL:-1} == 1 && $# -gt 1 ]]; then
     done
 else
     for release in "$@"; do
-        setsid bash "$0" --release "$release" "$results" "$run_dir" "$full" &
+        start_release "$release"
         children=($!)
         wait "${children[0]}" || status=1
         children=()
