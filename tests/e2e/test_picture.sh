@@ -78,12 +78,25 @@ check "play: the title line is gone" \
         -format '%[fx:int(255*maxima)]' info:)" -lt 10 ]
 
 # --- Resized window -------------------------------------------------------
+# The picture shows the new size once the game has taken it in and drawn a
+# frame at it: within a second on a quiet machine, and once, on a busy one,
+# a frame cut off at the old width after a second. So the picture is looked
+# at again, every half second for up to 10 s, while the tunnel is not where
+# the new size puts it; a tunnel that never gets there is still seen.
 xdotool windowsize "$GAME_WIN" 1000 700
 sleep 1
-shoot resized
-read -r left right <<<"$(red_span resized 350)"
-info "red span of row 350 after resizing to 1000x700: $left .. $right"
-mid=$(( (left + right) / 2 ))
+resized_tunnel() {
+    read -r left right <<<"$(red_span resized 350)"
+    left=${left:-0} right=${right:-0}
+    mid=$(( (left + right) / 2 ))
+    [ "$mid" -ge 497 -a "$mid" -le 503 -a $((right - left)) -ge 690 -a $((right - left)) -le 700 ]
+}
+for look in $(seq 1 20); do
+    shoot resized
+    resized_tunnel && break
+    sleep 0.5
+done
+info "red span of row 350 after resizing to 1000x700: $left .. $right (look $look)"
 check "resized: the tunnel is centred at x 500 (got $mid)" [ "$mid" -ge 497 -a "$mid" -le 503 ]
 check "resized: the tunnel keeps its size (rim to rim $((right - left)) px)" \
     [ $((right - left)) -ge 690 -a $((right - left)) -le 700 ]
