@@ -163,9 +163,13 @@ async function steers(page, { name, steps }, again = true) {
     const start = await laneNow(page);
     const seen = [];
     let ok = start >= 0;
+    let before = 0;
     for (const [change, offset] of steps) {
         await setPad(page, change);
-        const lane = await laneNow(page);
+        // A step that moves the lane is looked for until it shows; one that
+        // keeps it is read once.
+        const lane = await laneNow(page, offset === before ? {} : { wanted: wrap(start + offset) });
+        before = offset;
         seen.push(lane);
         ok &&= lane === wrap(start + offset);
     }
@@ -194,7 +198,9 @@ async function standardPad(browser, url, { name, button }) {
     await press(page, button);
     await checkStarts(page, `standard mapping: ${name} on the title`, true);
     if (button === kA) {
-        for (const steering of kSteering) await steers(page, steering);
+        // The pauses first, while the game that A started is young: Start on
+        // a game that has just ended starts another instead, and a busy
+        // machine once ended it between the look and the press.
         for (const [resumeName, resume] of [['Start', kStart], ['A', kA]]) {
             await inPlay(page);
             await press(page, kStart);
@@ -202,6 +208,7 @@ async function standardPad(browser, url, { name, button }) {
             await press(page, resume);
             await checkPausedPicture(page, `then ${resumeName} pressed`, false);
         }
+        for (const steering of kSteering) await steers(page, steering);
     }
     await checkNoErrors(page, record, `standard mapping, ${name}`);
     await closeGame(opened);
