@@ -431,11 +431,11 @@ stop_children() {
     for child in "${children[@]}"; do wait "$child" 2>/dev/null || true; done
 }
 # start_release RELEASE: its run in the background, in a process group of
-# its own (job control), to be stopped as a whole, but in this session: a
-# kernel that shares the cores out by session first (autogroup, on in
-# Debian's kernels) weighs one root's lowered builds against another root's
-# suites by their nice only within a session, and gave each root of its own
-# session (setsid) an equal share, its suites a third of the machine.
+# its own (job control), so that it can be stopped as a whole, but in this
+# session: Debian's kernels share the cores between sessions first
+# (autogroup), and weigh one root's builds at their lower priority against
+# another root's tests only within a session. In sessions of their own, each
+# root took an equal share, and the root whose tests ran a third of the cores.
 start_release() {
     set -m
     bash "$0" --release "$1" "$results" "$run_dir" "$full" </dev/null &
