@@ -166,16 +166,29 @@ x_display_note() {
 # number itself, having skipped any whose lock file or sockets are taken),
 # with any extra arguments, and exports DISPLAY.
 start_x() {
-    local numfile="$E2E_TMP/display" i
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" 3>"$numfile" \
-        </dev/null >"$E2E_TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    track_pid "$XVFB_PID"
-    # Ready within a second; a machine busy with other tests may take many.
-    for i in $(seq 1 1200); do
+    local numfile="$E2E_TMP/display" i attempt
+    # Each test's network has its display numbers to itself, so tests side by
+    # side often take the same one, and an X server compiles its keymap into
+    # a file named after its number (/var/lib/xkb/server-0.xkm): two servers
+    # starting at once can read each other's half-written file and end
+    # ("Failed to activate virtual core keyboard"). Such a start is tried again.
+    for attempt in 1 2 3; do
+        : >"$numfile"
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" 3>"$numfile" \
+            </dev/null >"$E2E_TMP/xvfb.log" 2>&1 &
+        XVFB_PID=$!
+        track_pid "$XVFB_PID"
+        # Ready within a second; a machine busy with other tests may take many.
+        for i in $(seq 1 1200); do
+            [ -s "$numfile" ] && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.05
+        done
         [ -s "$numfile" ] && break
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        sleep 0.05
+        kill -0 "$XVFB_PID" 2>/dev/null && break
+        info "Xvfb ended as it started ($(grep -m 1 -E '\(EE\) [^ ]' "$E2E_TMP/xvfb.log" | tail -c 120)): started again"
+        wait "$XVFB_PID" 2>/dev/null
+        untrack_pid "$XVFB_PID"
     done
     [ -s "$numfile" ] || e2e_abort "Xvfb did not start: $(tail -n 3 "$E2E_TMP/xvfb.log")"
     DISPLAY=":$(tr -dc 0-9 <"$numfile")"

@@ -14,7 +14,27 @@ export async function startDisplay() {
     if (display) return display;
     const dir = join(scratch, 'xvfb');
     mkdirSync(dir, { recursive: true });
-    const numberFile = join(dir, 'display');
+    // Each test's network has its display numbers to itself, so tests side by
+    // side often take the same one, and an X server compiles its keymap into
+    // a file named after its number (/var/lib/xkb/server-0.xkm): two servers
+    // starting at once can read each other's half-written file and end
+    // ("Failed to activate virtual core keyboard"). Such a start is tried again.
+    for (let attempt = 1; ; attempt += 1) {
+        try {
+            display = `:${await startXvfb(join(dir, 'display'))}`;
+            break;
+        } catch (error) {
+            if (!error.endedAtStart || attempt === 3) throw error;
+            info(`${error.message}: started again`);
+        }
+    }
+    const taken = displaysTakenBelow(Number(display.slice(1))).map((n) => `:${n}`).join(' ');
+    info(`Xvfb on ${display}${taken ? ` (taken, so passed over: ${taken})` : ''}`);
+    return display;
+}
+
+// startXvfb(numberFile): the number of the display a new Xvfb has taken.
+async function startXvfb(numberFile) {
     const fd = openSync(numberFile, 'w');
     // Xvfb picks a free display and writes its number to fd 3.
     const server = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
@@ -22,15 +42,16 @@ export async function startDisplay() {
     closeSync(fd);
     let log = '';
     server.stderr.on('data', (chunk) => { log += chunk; });
-    const number = await waitFor('Xvfb to start', () => {
-        if (server.exitCode !== null) throw new Error(`Xvfb ended: ${log.slice(-300)}`);
+    return waitFor('Xvfb to start', () => {
+        if (server.exitCode !== null) {
+            const why = log.split('\n').find((line) => /\(EE\) \S/.test(line)) ?? log.slice(-300);
+            const error = new Error(`Xvfb ended as it started (${why.trim()})`);
+            error.endedAtStart = true;
+            throw error;
+        }
         const text = readFileSync(numberFile, 'utf8').trim();
         return /^\d+$/.test(text) ? text : '';
     }, kServerStartMs);
-    display = `:${number}`;
-    const taken = displaysTakenBelow(Number(number)).map((n) => `:${n}`).join(' ');
-    info(`Xvfb on ${display}${taken ? ` (taken, so passed over: ${taken})` : ''}`);
-    return display;
 }
 
 // The display numbers below `limit` that a server holds or claims: a lock
