@@ -123,14 +123,28 @@ trap summary EXIT
 # rest.
 timed install 'install for the builds' "$root/scripts/install-deps.sh" builds "${install_options[@]}"
 tools_log=$scratch/install-tools.log
+tools_status=$scratch/install-tools.status
 tools_start=$SECONDS
-"$root/scripts/install-deps.sh" tests "${install_options[@]}" >"$tools_log" 2>&1 &
+# Its status goes to a file: an install that ended during the builds may see
+# its process number given to a later command of this shell, and bash then
+# forgets what it returned ("not a child of this shell", status 127; seen
+# where three roots' builds ran through all 32,768 numbers).
+{
+    status=0
+    "$root/scripts/install-deps.sh" tests "${install_options[@]}" >"$tools_log" 2>&1 || status=$?
+    echo "$status" >"$tools_status"
+} &
 tools_install=$!
 # The test tools' install, once the builds are done: its output, and its
 # whole time (the stage's own is what was left after the builds).
 tools_installed() {
-    local status=0
-    wait "$tools_install" || status=$?
+    local status
+    wait "$tools_install" 2>/dev/null || true
+    status=$(cat "$tools_status" 2>/dev/null) || status=''
+    if [[ -z $status ]]; then
+        echo "test.sh: the install of the test tools ended without telling its status" >&2
+        status=1
+    fi
     cat "$tools_log"
     echo "test tools installed beside the builds: $((SECONDS - tools_start)) s from start to end"
     return "$status"
