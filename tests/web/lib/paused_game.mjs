@@ -115,10 +115,17 @@ const callbackTotal = ({ timeout, interval, frame }) => timeout + interval + fra
 
 // Over `ms`: the draw calls made, the timer and animation-frame callbacks run,
 // and the pictures at both ends (unless the page is out of sight, where a
-// screenshot would bring it to the front).
-export async function watch(page, ms, { pictures = true } = {}) {
+// screenshot would bring it to the front). With `firstShows`, the first
+// picture is taken again, every quarter of a second for up to 5 s, until
+// firstShows(picture) holds: Firefox on a busy machine has shown the picture
+// from before a pause's last frame after that frame had been drawn.
+export async function watch(page, ms, { pictures = true, firstShows = null } = {}) {
+    let first = pictures ? await canvasPicture(page) : null;
+    for (let looks = 0; first && firstShows && !firstShows(first) && looks < 20; ++looks) {
+        await sleep(250);
+        first = await canvasPicture(page);
+    }
     const before = { probe: await probeCounts(page), draws: await drawsNow(page) };
-    const first = pictures ? await canvasPicture(page) : null;
     await sleep(ms);
     const second = pictures ? await canvasPicture(page) : null;
     const after = { probe: await probeCounts(page), draws: await drawsNow(page) };
@@ -156,8 +163,11 @@ export async function afterPause(page) {
     }, 20000, 50);
 }
 
+// A picture with "paused" over it.
+export const showsPaused = (picture) => wordPixels(picture) >= kWordPixels;
+
 export async function checkPaused(page, when) {
-    const still = await watch(page, 1000);
+    const still = await watch(page, 1000, { firstShows: showsPaused });
     check(`${when}: the picture holds (${still.changed} pixels changed in 1 s)`, still.changed === 0);
     check(`${when}: "paused" at the centre (${still.word} white pixels)`, still.word >= kWordPixels);
     check(`${when}: nothing drawn or run (${still.draws} draw calls, ${still.callbacks} timer callbacks in 1 s)`,
