@@ -6,7 +6,9 @@
 // the choice is there after a reload until the player changes it.
 import { launchBrowser } from './lib/browsers.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, laneNow, openGame, round, timeouts, titleAfterInput, waitForState } from './lib/game_page.mjs';
+import {
+    afterFrames, laneNow, musicAfter, musicAfterFirstGesture, openGame, round, timeouts, titleAfterInput, waitForState,
+} from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
 import { checkNoErrors, kMusicRms, sound, soundBetween } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
@@ -57,11 +59,17 @@ const describe = (heard) => (heard.states.includes('running')
 
 // The music over two seconds of the game's frames, from half a second after
 // the toggle or the key.
-async function checkHeard(page, when) {
+// The music within two seconds of the game's frames; after a page's first
+// gesture, which starts its decoding, for longer (lib/game_page.mjs).
+async function checkHeard(page, when, { firstGesture = false } = {}) {
+    const playing = (sound) => sound.rms > kMusicRms && !sound.silent;
+    const options = { start: 10, listening: soundBetween };
     const from = await timeouts(page);
-    const heard = await soundBetween(page, from + 10, from + 50);
-    check(`${when}: the music is heard (${describe(heard)}, over ${kMusicRms} wanted)`,
-          heard.rms > kMusicRms && !heard.silent);
+    const heard = firstGesture
+        ? await musicAfterFirstGesture(page, from, playing, options)
+        : await musicAfter(page, from, options);
+    check(`${when}: the music is heard (${describe(heard)}, over ${kMusicRms} wanted; from frame ${heard.fromFrame})`,
+          playing(heard));
 }
 
 // The audio clock of each context the page made: it stands still while a
@@ -147,7 +155,7 @@ async function storedChoice(page) {
 async function keptAcrossReloads(browser, url) {
     const { page, record } = await openGame(browser, url);
     await page.keyboard.press(' ');
-    await checkHeard(page, 'before the reload');
+    await checkHeard(page, 'before the reload', { firstGesture: true });
     await page.keyboard.press('m');
     await checkMuted(page, 'muted with M');
     info(`stored "${kSoundKey}": "${await storedChoice(page)}"`);
@@ -168,7 +176,7 @@ async function keptAcrossReloads(browser, url) {
     const unmuted = await buttonLabel(page);
     check(`unmuted and reloaded: the button says "${unmuted}"`, unmuted === 'Mute');
     await page.keyboard.press(' ');
-    await checkHeard(page, 'unmuted and reloaded, Space');
+    await checkHeard(page, 'unmuted and reloaded, Space', { firstGesture: true });
     await checkNoErrors(page, record, 'reloads');
     await page.close();
 }

@@ -5,8 +5,7 @@
 // that still plays and the firing effect heard when the cannon fires.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterInput, listen, listenUntilFrame, musicAfter, openGame, round, timeouts, uncaughtErrors, untilFrame } from './lib/game_page.mjs';
-import { sleep } from './lib/helpers.mjs';
+import { afterInput, listen, listenBetween, listenUntilFrame, musicAfterFirstGesture, openGame, round, timeouts, uncaughtErrors, untilFrame } from './lib/game_page.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -22,6 +21,9 @@ const kEffectLoudest = 0.02;
 // Where the cannon's first shot is listened for: it fires on the 101st frame
 // of play, whose effect lasts four frames.
 const kFirstShot = { from: 90, to: 160 };
+// Where music that did not load must stay silent: from half a second of play
+// to four seconds, before the first shot.
+const kQuietAfter = { from: 10, to: 80 };
 
 // The same bytes every run: junk that no decoder takes for a sound.
 function junk(count, seed) {
@@ -74,16 +76,17 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
         await kGestures[gesture](page);
         const played = await timeouts(page);
         if (music) {
-            const heard = await musicAfter(page, played);
-            check(`${name}: the music is heard after ${gesture} (${describe(heard)}, over ${kMusicRms} wanted)`,
+            const heard = await musicAfterFirstGesture(page, played, (sound) => sound.rms > kMusicRms);
+            check(`${name}: the music is heard after ${gesture} (${describe(heard)}, over ${kMusicRms} wanted; ` +
+                  `from frame ${heard.fromFrame})`,
                   heard.rms > kMusicRms);
         } else {
             // The cannon first fires on the 101st frame of play, a little over 5 s
             // in, and later where frames take longer to draw, as each waits 50 ms
             // after its work (WebKit: about 6.5 s); so it is listened for in the
-            // game's frames, not in seconds.
-            await sleep(500);
-            const quiet = await listen(page, 3500);
+            // game's frames, not in seconds; so is the silence before it, which
+            // a busy machine once stretched past frame 90 in seconds.
+            const quiet = await listenBetween(page, played + kQuietAfter.from, played + kQuietAfter.to);
             check(`${name}: no music after ${gesture} (${describe(quiet)})`, silent(quiet));
             // Listened for before anything else is looked at: the screenshots
             // below take a few seconds, past the first shot.

@@ -82,9 +82,24 @@ export async function listenBetween(page, from, to) {
 
 // musicAfter(page, from): the music after a gesture at the page's `from`th
 // timer callback: a second of the game's frames for it to start, then two to
-// hear it.
-export async function musicAfter(page, from) {
-    return listenBetween(page, from + 20, from + 60);
+// hear it. `start` moves that second, `listening` says how to listen
+// (listenBetween unless told); `fromFrame` tells where listening began.
+export async function musicAfter(page, from, { start = 20, listening = listenBetween } = {}) {
+    return { ...(await listening(page, from + start, from + start + 40)), fromFrame: start };
+}
+
+// musicAfterFirstGesture(page, from, heard, options): the music after the
+// first gesture of a page, which starts play, as musicAfter hears it. The
+// page decodes its music from that gesture on, which WebKit on a busy machine
+// once took longer than those two seconds for: where heard(sound) says they
+// carried no music, it is listened for once more, from there to frame 95 of
+// play. No later: the cannon's first shot, on frame 101, is loud enough to
+// pass for music.
+export async function musicAfterFirstGesture(page, from, heard, options = {}) {
+    const sound = await musicAfter(page, from, options);
+    const again = sound.fromFrame + 40;
+    if (heard(sound) || again >= 95) return sound;
+    return { ...(await (options.listening ?? listenBetween)(page, from + again, from + 95)), fromFrame: again };
 }
 
 // What the page has run and made so far (page_probes.mjs).
