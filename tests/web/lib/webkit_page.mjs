@@ -19,6 +19,19 @@ import { info } from './report.mjs';
 import { addPageScript, removePageScript } from './static_server.mjs';
 import { waitFor } from './helpers.mjs';
 
+// The driver's error, its first line naming the command that failed and the
+// driver's own stack where it sent one.
+export function commandFailed(error, what) {
+    if (!(error instanceof Error) || !error.name?.endsWith('Error') || error.commandFailed) return error;
+    const message = `${what}: ${error.message || '(no message from the driver)'}` +
+        (error.remoteStacktrace ? `; the driver's stack: ${error.remoteStacktrace.slice(0, 600)}` : '');
+    const [, ...frames] = (error.stack ?? '').split('\n');
+    error.message = message;
+    error.stack = [`${error.name}: ${message}`, ...frames].join('\n');
+    error.commandFailed = true;
+    return error;
+}
+
 const kButtons = { left: 0, middle: 1, right: 2 };
 const point = (x, y) => ({ x: Math.round(x), y: Math.round(y) });
 
@@ -80,10 +93,16 @@ export class WebKitPage {
     }
 
     // run(fn): fn(the browser's selenium driver) with this page's window
-    // current (which WebKit also gives the keyboard's focus).
-    async run(fn, { onlyIfCurrent = false } = {}) {
+    // current (which WebKit also gives the keyboard's focus). A command that
+    // fails says which it was (`what`, or fn's own text): WebKitWebDriver
+    // has answered "unknown error" with no message at all.
+    async run(fn, { onlyIfCurrent = false, what = null } = {}) {
         if (this.#closed) throw new Error('the page is closed');
-        return this.#browser.inWindow(this.handle, () => fn(this.#browser.driver), { onlyIfCurrent });
+        try {
+            return await this.#browser.inWindow(this.handle, () => fn(this.#browser.driver), { onlyIfCurrent });
+        } catch (error) {
+            throw commandFailed(error, what ?? String(fn));
+        }
     }
 
     // As puppeteer's, {identifier} for removeScriptToEvaluateOnNewDocument;
@@ -116,7 +135,8 @@ export class WebKitPage {
     }
 
     async #run(body, args) {
-        const result = await this.run((driver) => driver.executeScript(body, ...args));
+        const what = `the script ${JSON.stringify(body.replace(/\s+/g, ' ').slice(0, 160))}`;
+        const result = await this.run((driver) => driver.executeScript(body, ...args), { what });
         this.#deliver(result.kept);
         return result.undefined ? undefined : result.value;
     }
