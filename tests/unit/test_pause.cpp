@@ -34,7 +34,6 @@ class PausedGame : public NewGame {
     }
 };
 
-}  // namespace
 
 TEST_F(PausedGame, FramesChangeNothingAndAskForNoSound) {
     const auto before = everything(game);
@@ -172,3 +171,5 @@ TEST(PausedWord, IsTheWordAloneInWhiteAtTheCentre) {
     EXPECT_NEAR((top + bottom) / 2, 300, 12);
     EXPECT_LE(right - left, 120);
 }
+
+}  // namespace

@@ -40,7 +40,6 @@ private:
     fs::path scratch_;
 };
 
-}  // namespace
 
 TEST_P(SoundLookup, TakesTheFirstFolderThatHasTheFile) {
     const LookupCase& c = GetParam();
@@ -67,3 +66,5 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SoundLookup, TheWorkingDirectoryPathIsTheOneTheGameAlwaysUsed) {
     EXPECT_EQ(soundFile(SoundFolders{".", {}}, "shot.ogg"), "./shot.ogg");
 }
+
+}  // namespace

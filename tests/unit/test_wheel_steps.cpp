@@ -19,7 +19,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class WheelReports : public ::testing::TestWithParam<WheelCase> {};
 
-}  // namespace
 
 TEST_P(WheelReports, MoveWholeStepsAndCarryTheRest) {
     const WheelCase& c = GetParam();
@@ -43,3 +42,5 @@ INSTANTIATE_TEST_SUITE_P(
         // Absurd reports stay within an int instead of overflowing.
         WheelCase{"HugeReportsAreBounded", {1e30f, -1e30f}, {1000000, -1000000}}),
     [](const ::testing::TestParamInfo<WheelCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
