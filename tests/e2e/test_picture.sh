@@ -85,21 +85,19 @@ check "play: the title line is gone" \
 # the new size puts it; a tunnel that never gets there is still seen.
 xdotool windowsize "$GAME_WIN" 1000 700
 sleep 1
-resized_tunnel() {
+resized_centred() { [ "$mid" -ge 497 -a "$mid" -le 503 ]; }
+resized_sized() { [ $((right - left)) -ge 690 -a $((right - left)) -le 700 ]; }
+for look in $(seq 1 20); do
+    shoot resized
     read -r left right <<<"$(red_span resized 350)"
     left=${left:-0} right=${right:-0}
     mid=$(( (left + right) / 2 ))
-    [ "$mid" -ge 497 -a "$mid" -le 503 -a $((right - left)) -ge 690 -a $((right - left)) -le 700 ]
-}
-for look in $(seq 1 20); do
-    shoot resized
-    resized_tunnel && break
+    resized_centred && resized_sized && break
     sleep 0.5
 done
 info "red span of row 350 after resizing to 1000x700: $left .. $right (look $look)"
-check "resized: the tunnel is centred at x 500 (got $mid)" [ "$mid" -ge 497 -a "$mid" -le 503 ]
-check "resized: the tunnel keeps its size (rim to rim $((right - left)) px)" \
-    [ $((right - left)) -ge 690 -a $((right - left)) -le 700 ]
+check "resized: the tunnel is centred at x 500 (got $mid)" resized_centred
+check "resized: the tunnel keeps its size (rim to rim $((right - left)) px)" resized_sized
 check "resized: the bottom-right corner is faded to black" \
     [ "$(region_max resized 150 60 850 560 r)" -lt 20 ]
 

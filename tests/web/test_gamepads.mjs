@@ -163,13 +163,13 @@ async function steers(page, { name, steps }, again = true) {
     const start = await laneNow(page);
     const seen = [];
     let ok = start >= 0;
-    let before = 0;
+    let previous = 0;
     for (const [change, offset] of steps) {
         await setPad(page, change);
         // A step that moves the lane is looked for until it shows; one that
         // keeps it is read once.
-        const lane = await laneNow(page, offset === before ? {} : { wanted: wrap(start + offset) });
-        before = offset;
+        const lane = await laneNow(page, offset === previous ? {} : { wanted: wrap(start + offset) });
+        previous = offset;
         seen.push(lane);
         ok &&= lane === wrap(start + offset);
     }

@@ -58,9 +58,8 @@ const describe = (heard) => (heard.states.includes('running')
     : `no running context (${heard.states.join('/') || 'none'}); the analyser's last reading RMS ${round(heard.rms)}`);
 
 // The music over two seconds of the game's frames, from half a second after
-// the toggle or the key.
-// The music within two seconds of the game's frames; after a page's first
-// gesture, which starts its decoding, for longer (lib/game_page.mjs).
+// the toggle or the key; after a page's first gesture, which starts its
+// decoding, a moment longer (lib/game_page.mjs).
 async function checkHeard(page, when, { firstGesture = false } = {}) {
     const playing = (sound) => sound.rms > kMusicRms && !sound.silent;
     const options = { start: 10, listening: soundBetween };

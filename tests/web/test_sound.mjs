@@ -76,10 +76,10 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
         await kGestures[gesture](page);
         const played = await timeouts(page);
         if (music) {
-            const heard = await musicAfterFirstGesture(page, played, (sound) => sound.rms > kMusicRms);
+            const loud = (sound) => sound.rms > kMusicRms;
+            const heard = await musicAfterFirstGesture(page, played, loud);
             check(`${name}: the music is heard after ${gesture} (${describe(heard)}, over ${kMusicRms} wanted; ` +
-                  `from frame ${heard.fromFrame})`,
-                  heard.rms > kMusicRms);
+                  `from frame ${heard.fromFrame})`, loud(heard));
         } else {
             // The cannon first fires on the 101st frame of play, a little over 5 s
             // in, and later where frames take longer to draw, as each waits 50 ms

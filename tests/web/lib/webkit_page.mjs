@@ -21,7 +21,7 @@ import { waitFor } from './helpers.mjs';
 
 // The driver's error, its first line naming the command that failed and the
 // driver's own stack where it sent one.
-export function commandFailed(error, what) {
+function commandFailed(error, what) {
     if (!(error instanceof Error) || !error.name?.endsWith('Error') || error.commandFailed) return error;
     const message = `${what}: ${error.message || '(no message from the driver)'}` +
         (error.remoteStacktrace ? `; the driver's stack: ${error.remoteStacktrace.slice(0, 600)}` : '');
