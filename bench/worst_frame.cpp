@@ -154,8 +154,9 @@ BENCHMARK(BM_Update)->Unit(benchmark::kMicrosecond);
 // Composes the same frame of `game` over and over.
 void composeRepeatedly(benchmark::State& state, const Game& game) {
     DisplayList list;
+    RandomGenerator random = game.random;
     for (auto _ : state) {
-        composeFrame(game, kWidth, kHeight, list);
+        composeFrame(game, random, kWidth, kHeight, list);
         benchmark::DoNotOptimize(list.lineVertices().data());
         benchmark::ClobberMemory();
     }
@@ -208,7 +209,7 @@ void flushWorstFrame(benchmark::State& state, Draw draw) {
     Game game;
     setWorstState(game);
     DisplayList list;
-    composeFrame(game, kWidth, kHeight, list);
+    composeFrame(game, game.random, kWidth, kHeight, list);
     std::size_t calls = 0;
     for (auto _ : state) {
         calls = draw(s->texture, list);
@@ -260,13 +261,13 @@ void playOneFrame(Surfaces& s, Game& game, DisplayList& list) {
         FrameEvents events = game.update();
         benchmark::DoNotOptimize(events);
         const sf::Vector2u size = s.window->getSize();
-        composeFrame(game, size.x, size.y, list);
+        composeFrame(game, game.random, size.x, size.y, list);
         s.canvas.present(list, *s.window);
         finishGpuWork(*s.window);
     } else {
         FrameEvents events = game.update();
         benchmark::DoNotOptimize(events);
-        composeFrame(game, kWidth, kHeight, list);
+        composeFrame(game, game.random, kWidth, kHeight, list);
         drawDisplayList(s.texture, list);
         s.texture.display();
         s.windowStandIn.draw(sf::Sprite(s.texture.getTexture()), sf::RenderStates(sf::BlendNone));

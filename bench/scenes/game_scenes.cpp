@@ -12,12 +12,12 @@ constexpr double kWorstShotSpeed = 0.15;  // the speed of level 45
 }  // namespace
 
 void setTitleState(Game& game) {
-    std::srand(kSeed);
+    game.random.reseed(kSeed);
     game.reset();
 }
 
 void setWorstState(Game& game) {
-    std::srand(kSeed);
+    game.random.reseed(kSeed);
     game.reset();
     game.started = true;
     game.level = 45;

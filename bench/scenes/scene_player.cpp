@@ -23,7 +23,7 @@ void ScenePlayer::setUp() {
 
 void ScenePlayer::playFrame() {
     game_.update();
-    composeFrame(game_, kWidth, kHeight, list_);
+    composeFrame(game_, game_.random, kWidth, kHeight, list_);
     if (scene_ != TimedScene::Worst) {
         held_ = held_ && !game_.started;
     } else if (++updates_ == kWorstStateUpdates) {

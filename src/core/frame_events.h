@@ -14,4 +14,7 @@ struct SoundCue {
 struct FrameEvents {
     std::vector<SoundCue> cues;  // in the order the rules asked for them
     bool gameOver = false;       // the last life was lost and the game was reset
+    // At a game over, what the game that ended had reached.
+    int finalScore = 0;
+    int finalLevel = 0;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <string>
 
 #include "core/frame_events.h"
+#include "core/random_generator.h"
 #include "core/shot.h"
 
 // Number of angular sectors of the tunnel's outline.
@@ -61,6 +63,13 @@ public:
     void advancePulse();
     // What follows the drawing of a frame: pulse, pattern, wobble, inner ring.
     void finishFrame();
+
+    // Every random number of the game, the rules' and the picture's, comes from
+    // here. The platform seeds it once, before the first reset.
+    RandomGenerator random;
+    // How many numbers it had given since its seed when the last reset began:
+    // with the seed, where a replay of the game that the reset began starts.
+    std::uint64_t drawnBeforeReset{};
 
     // Outline shapes of the tunnel; `reset` always loads shape 0.
     void loadShapeRound();

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/game.h"
 
@@ -29,23 +28,23 @@ void Game::levelUp() {
 
 void Game::pickColorScheme() {
     randomColors = 0;
-    switch (std::rand() % 7) {
+    switch (random.next() % 7) {
         case 0: tunnelRed = 255, tunnelGreen = 0, tunnelBlue = 0; break;
         case 1: tunnelRed = 0, tunnelGreen = 255, tunnelBlue = 0; break;
         case 2: tunnelRed = 0, tunnelGreen = 0, tunnelBlue = 255; break;
         case 3: tunnelRed = 190, tunnelGreen = 190, tunnelBlue = 190; break;
         case 4: tunnelRed = 32, tunnelGreen = 32, tunnelBlue = 32; break;
         case 5:
-            tunnelRed = std::rand();
-            tunnelGreen = std::rand();
-            tunnelBlue = std::rand();
+            tunnelRed = random.next();
+            tunnelGreen = random.next();
+            tunnelBlue = random.next();
             break;
         default: randomColors = 1; break;
     }
 }
 
 void Game::pickLanePattern() {
-    const int draw = std::rand();
+    const int draw = random.next();
     patternTick = 0;
     lanePattern = draw % 5;
 }

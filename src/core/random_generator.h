@@ -19,6 +19,9 @@ public:
     // The next number, from 0 to 2^31 - 1, as rand() gives it.
     int next();
 
+    // Moves on as `count` calls of next() would, without taking as long.
+    void discard(std::uint64_t count);
+
     // The numbers given since the last seed.
     [[nodiscard]] std::uint64_t drawn() const { return drawn_; }
 

@@ -1,6 +1,7 @@
 #include "core/game.h"
 
 void Game::reset() {
+    drawnBeforeReset = random.drawn();
     laneCount = 14;
     ringCount = 5;
 

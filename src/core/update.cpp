@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "core/game.h"
@@ -19,8 +18,8 @@ const char* comboFormat(int combo) {
 }
 
 // A pitch around 1 drawn from one random number: 1 + (r - centre) / 1000.
-float randomPitch(int centre) {
-    const int r = std::rand() % 1000;
+float randomPitch(RandomGenerator& random, int centre) {
+    const int r = random.next() % 1000;
     return static_cast<float>(1 + (r - centre) / 1000.0);
 }
 
@@ -86,6 +85,8 @@ bool Game::moveShots(FrameEvents& events) {
             }
             lives -= 1;
             if (lives < 0) {
+                events.finalScore = score;
+                events.finalLevel = level;
                 reset();
                 events.gameOver = true;
                 return false;
@@ -107,7 +108,7 @@ bool Game::moveShots(FrameEvents& events) {
                         ? std::numeric_limits<int>::max()
                         : score + points;
             combo += 1;
-            events.cues.push_back({SoundEffect::Catch, randomPitch(200)});
+            events.cues.push_back({SoundEffect::Catch, randomPitch(random, 200)});
             if (const char* format = comboFormat(combo)) {
                 char text[128];
                 std::snprintf(text, sizeof text, format, combo);
@@ -126,7 +127,7 @@ void Game::moveCannon() {
     const double travel = shotSpeed * 4;
     if (cannonTarget - travel <= cannonPos && cannonPos <= cannonTarget + travel) {
         // Target reached: pick the next one (never the last lane) and turn round.
-        cannonTarget = static_cast<double>(std::rand() % (laneCount - 1));
+        cannonTarget = static_cast<double>(random.next() % (laneCount - 1));
         cannonForward = cannonForward == 0 ? 1 : 0;
         return;
     }
@@ -147,7 +148,7 @@ void Game::fire(FrameEvents& events) {
     const double fraction = cannonPos - std::floor(cannonPos);
     if (fraction > 0.2 && fraction < 0.8) return;
 
-    events.cues.push_back({SoundEffect::Fire, randomPitch(500)});
+    events.cues.push_back({SoundEffect::Fire, randomPitch(random, 500)});
 
     int lane = static_cast<int>(std::round(cannonPos));
     if (lane == laneCount) lane = 0;

@@ -10,8 +10,8 @@
 namespace {
 
 // The title lines, centred, in one colour that changes every frame.
-void drawTitle(unsigned width, unsigned height, DisplayList& list) {
-    const Color color = randomTextColor();
+void drawTitle(RandomGenerator& random, unsigned width, unsigned height, DisplayList& list) {
+    const Color color = randomTextColor(random);
     drawText(list, "zelmur !", centredStart(width, 8), 20, color);
     drawText(list, "click or press space to start", centredStart(width, 29),
              centredStart(height, 1), color);
@@ -19,18 +19,19 @@ void drawTitle(unsigned width, unsigned height, DisplayList& list) {
 
 }  // namespace
 
-void composeFrame(const Game& game, unsigned width, unsigned height, DisplayList& list) {
+void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
+                  DisplayList& list) {
     list.clear();
     // The veil over the last picture: opaque erases it, translucent leaves trails.
     const auto alpha = static_cast<std::uint8_t>(game.fadeAlpha & 0xFF);
     list.addRect({{static_cast<float>(width), static_cast<float>(height)}, {0, 0, 0, alpha}});
 
     const TunnelProjection projection = projectionOf(game, width, height);
-    drawTunnel(game, projection, list);
+    drawTunnel(game, projection, random, list);
     drawCannon(game, projection, list);
     drawShots(game, projection, list);
-    drawHud(game, width, height, list);
-    if (!game.started) drawTitle(width, height, list);
+    drawHud(game, random, width, height, list);
+    if (!game.started) drawTitle(random, width, height, list);
 }
 
 void composePausedWord(unsigned width, unsigned height, DisplayList& list) {

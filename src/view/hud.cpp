@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "view/font.h"
@@ -29,10 +28,10 @@ void drawRightAligned(DisplayList& list, const std::string& text, unsigned width
 
 }  // namespace
 
-Color randomTextColor() {
-    const int r1 = std::rand();
-    const int r2 = std::rand();
-    const int r3 = std::rand();
+Color randomTextColor(RandomGenerator& random) {
+    const int r1 = random.next();
+    const int r2 = random.next();
+    const int r3 = random.next();
     return {static_cast<std::uint8_t>(r3 % 255), static_cast<std::uint8_t>(r2 % 255),
             static_cast<std::uint8_t>(r1 % 255), 255};
 }
@@ -41,7 +40,7 @@ std::uint32_t centredStart(unsigned extent, std::uint32_t cells) {
     return (static_cast<std::uint32_t>(extent) - kCell * cells) >> 1;
 }
 
-void drawHud(const Game& game, unsigned width, unsigned height, DisplayList& list) {
+void drawHud(const Game& game, RandomGenerator& random, unsigned width, unsigned height, DisplayList& list) {
     drawText(list, formatLine("score %d", game.score), 10, 10, kWhite);
     drawText(list, formatLine("life %d", game.lives), 10, 35, kRed);
     drawText(list, formatLine("shield %d", game.shield), 10, 60, kBlue);
@@ -51,7 +50,7 @@ void drawHud(const Game& game, unsigned width, unsigned height, DisplayList& lis
     drawText(list, "quorvel", 10, bottom - 25, Color{128, 128, 128, 255});
 
     if (game.combo != 0) {
-        const Color color = randomTextColor();
+        const Color color = randomTextColor(random);
         drawRightAligned(list, formatLine("combo x%d", game.combo), width, 10, color);
     }
 
@@ -64,7 +63,7 @@ void drawHud(const Game& game, unsigned width, unsigned height, DisplayList& lis
         const long long ys[3] = {static_cast<long long>(middle + 10 * shake),
                                  static_cast<long long>(middle + 5 * shake), middle};
         for (long long y : ys) {
-            const Color color = randomTextColor();
+            const Color color = randomTextColor(random);
             drawText(list, game.message, x, y, color);
         }
     }

@@ -1,7 +1,6 @@
 #include "view/polar.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/geometry.h"
 
@@ -25,8 +24,8 @@ void drawPolarLine(DisplayList& list, const DirectedVertex& from, const Directed
         Vertex{toVector(placeAlong(projection, to.direction, to.vertex.radius)), to.vertex.color});
 }
 
-void randomizeColor(Color& color) {
-    color.r = static_cast<std::uint8_t>(std::rand() & 0xFF);
-    color.g = static_cast<std::uint8_t>(std::rand() & 0xFF);
-    color.b = static_cast<std::uint8_t>(std::rand() & 0xFF);
+void randomizeColor(Color& color, RandomGenerator& random) {
+    color.r = static_cast<std::uint8_t>(random.next() & 0xFF);
+    color.g = static_cast<std::uint8_t>(random.next() & 0xFF);
+    color.b = static_cast<std::uint8_t>(random.next() & 0xFF);
 }

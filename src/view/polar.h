@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "core/geometry.h"
+#include "core/random_generator.h"
 #include "view/display_list.h"
 #include "view/draw_types.h"
 
@@ -30,4 +31,4 @@ void drawPolarLine(DisplayList& list, const DirectedVertex& from, const Directed
                    const TunnelProjection& projection);
 
 // Sets red, green and blue to the low bytes of three random numbers; alpha stays.
-void randomizeColor(Color& color);
+void randomizeColor(Color& color, RandomGenerator& random);

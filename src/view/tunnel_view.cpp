@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/geometry.h"
 
@@ -34,7 +33,7 @@ HighlightSides highlightSides(const Game& game, const TunnelProjection& projecti
 // three lines that flicker round it.
 void drawHighlight(const Game& game, const TunnelProjection& projection,
                    const HighlightSides& sides, PolarVertex p, PolarVertex q, double ring,
-                   DisplayList& list) {
+                   RandomGenerator& random, DisplayList& list) {
     const auto alpha = static_cast<std::uint8_t>(ring / game.ringCount * 255);
     p.color = q.color = Color{255, 255, 255, alpha};
     const SpokeDirection& left = sides.left;
@@ -44,8 +43,8 @@ void drawHighlight(const Game& game, const TunnelProjection& projection,
 
     const auto flicker = static_cast<std::uint8_t>(pulseCosine(game.pulsePhase) * 80 + 128);
     for (int line = 0; line < 3; ++line) {
-        p.radius += std::rand() % 10 - 5;
-        q.radius += std::rand() % 10 - 5;
+        p.radius += random.next() % 10 - 5;
+        q.radius += random.next() % 10 - 5;
         p.color = q.color = Color{255, 255, 255, flicker};
         drawPolarLine(list, {p, left}, {q, right}, projection);
     }
@@ -55,7 +54,7 @@ void drawHighlight(const Game& game, const TunnelProjection& projection,
 void drawLaneSegments(const Game& game, const TunnelProjection& projection,
                       const PolarVertex& innerLeft, const PolarVertex& outerLeft,
                       const PolarVertex& innerRight, const PolarVertex& outerRight, int wedge,
-                      DisplayList& list) {
+                      RandomGenerator& random, DisplayList& list) {
     const double stepLeft = (outerLeft.radius - innerLeft.radius) / game.ringCount;
     const double stepRight = (outerRight.radius - innerRight.radius) / game.ringCount;
     const SpokeDirection left = directionOf(projection, innerLeft.angle);
@@ -71,14 +70,14 @@ void drawLaneSegments(const Game& game, const TunnelProjection& projection,
         PolarVertex p{innerLeft.radius + stepLeft * ring, innerLeft.angle, {}};
         PolarVertex q{innerRight.radius + stepRight * ring, innerRight.angle, {}};
         if (game.randomColors != 0) {
-            randomizeColor(p.color);
-            randomizeColor(q.color);
+            randomizeColor(p.color, random);
+            randomizeColor(q.color, random);
             p.color.a = q.color.a = 255;
         } else {
             p.color = q.color = tunnelColor(game, 255);
         }
         drawPolarLine(list, {p, left}, {q, right}, projection);
-        if (playersWedge) drawHighlight(game, projection, sides, p, q, ring, list);
+        if (playersWedge) drawHighlight(game, projection, sides, p, q, ring, random, list);
     }
 }
 
@@ -86,15 +85,16 @@ void drawLaneSegments(const Game& game, const TunnelProjection& projection,
 
 double pulseCosine(int pulsePhase) { return std::cos(pulsePhase * kPi / 180); }
 
-void drawTunnel(const Game& game, const TunnelProjection& projection, DisplayList& list) {
+void drawTunnel(const Game& game, const TunnelProjection& projection, RandomGenerator& random,
+                DisplayList& list) {
     if (game.laneCount < 1) return;
     const double step = laneStep(game.laneCount);
     for (int wedge = 0; wedge < game.laneCount; ++wedge) {
         PolarVertex innerLeft{game.innerRadius, wedge * step, {}};
         PolarVertex outerLeft{outerRadius(game, wedge), wedge * step, {}};
         if (game.randomColors != 0) {
-            randomizeColor(innerLeft.color);
-            randomizeColor(outerLeft.color);
+            randomizeColor(innerLeft.color, random);
+            randomizeColor(outerLeft.color, random);
         } else {
             innerLeft.color = tunnelColor(game, 32);
         }
@@ -107,7 +107,7 @@ void drawTunnel(const Game& game, const TunnelProjection& projection, DisplayLis
         const PolarVertex innerRight{game.innerRadius, (wedge + 1) * step, {}};
         const PolarVertex outerRight{outerRadius(game, wedge + 1), (wedge + 1) * step, {}};
         drawLaneSegments(game, projection, innerLeft, outerLeft, innerRight, outerRight, wedge,
-                         list);
+                         random, list);
     }
 }
 

@@ -6,7 +6,8 @@
 
 // The play field: every wedge of the tunnel with the player's highlight, then
 // the cannon, then the shots.
-void drawTunnel(const Game& game, const TunnelProjection& projection, DisplayList& list);
+void drawTunnel(const Game& game, const TunnelProjection& projection, RandomGenerator& random,
+                DisplayList& list);
 void drawCannon(const Game& game, const TunnelProjection& projection, DisplayList& list);
 void drawShots(const Game& game, const TunnelProjection& projection, DisplayList& list);
 

@@ -68,7 +68,7 @@ class Reader {
 class Player {
   public:
     Player() {
-        std::srand(4242);
+        game_.random.reseed(4242);
         game_.reset();
         check("reset");
     }
@@ -95,7 +95,7 @@ class Player {
         check("the rules");
         if (events.gameOver && game_.started) fail("game over left the game in play", "the rules");
         if (draw) {
-            composeFrame(game_, width_, height_, list_);
+            composeFrame(game_, game_.random, width_, height_, list_);
             const std::string what = pictureViolation(list_);
             if (!what.empty()) fail(what, "composing the frame");
         }

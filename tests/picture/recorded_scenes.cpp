@@ -36,8 +36,8 @@ bool recordScene(const std::string& name, int frames, RecordedFrames& recorded) 
                                     [&](const Scene& s) { return name == s.name; });
     if (scene == std::end(kScenes)) return false;
 
-    std::srand(scene->seed);
     Game game;
+    game.random.reseed(scene->seed);
     game.reset();
     if (scene->prepare) scene->prepare(game);
     recorded.width = kWidth;
@@ -49,7 +49,7 @@ bool recordScene(const std::string& name, int frames, RecordedFrames& recorded) 
     for (int frame = 0; frame < scene->warmUp + frames; ++frame) {
         if (scene->beforeFrame) scene->beforeFrame(game);
         game.update();
-        composeFrame(game, kWidth, kHeight, list);
+        composeFrame(game, game.random, kWidth, kHeight, list);
         if (frame >= scene->warmUp) recorded.frames.push_back(list);
         game.finishFrame();
     }

@@ -48,7 +48,7 @@ class Soak {
     Soak(long frames, std::uint64_t seed) : frames_(frames), seed_(seed), rng_(seed) {}
 
     int run() {
-        std::srand(static_cast<unsigned>(seed_));
+        game_.random.reseed(static_cast<std::uint32_t>(seed_));
         game_.reset();
         check("reset");
         runFrames(
@@ -355,7 +355,7 @@ class Soak {
         stats_.mostLanes = std::max(stats_.mostLanes, game_.laneCount);
         stats_.mostRings = std::max(stats_.mostRings, game_.ringCount);
 
-        composeFrame(game_, width_, height_, list_);
+        composeFrame(game_, game_.random, width_, height_, list_);
         const std::string what = pictureViolation(list_);
         if (!what.empty()) fail(what, "composing the frame");
     }

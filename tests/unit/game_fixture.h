@@ -10,7 +10,7 @@
 class NewGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::srand(kSeed);
+        game.random.reseed(kSeed);
         game.reset();
     }
 

@@ -6,7 +6,8 @@
 
 #include "core/game.h"
 
-// Everything of a game that a frame or an input can change, in one value,
+// Everything of a game that a frame or an input can change (the count of its
+// random numbers included), in one value,
 // but for the player's sound switch: two games that differ only in it play
 // the same.
 inline auto everything(const Game& g) {
@@ -21,5 +22,6 @@ inline auto everything(const Game& g) {
         std::make_tuple(g.cannonPos, g.cannonTarget, g.cannonForward, g.mouseHeld, g.playerLane,
                         g.lives, g.shield, g.score, g.regenTicks, g.combo, g.fadeAlpha),
         std::make_tuple(g.shotSpeed, g.pulsePhase, g.fireCooldown, g.fireInterval, g.shotsThisLevel,
-                        g.level, g.message, g.messageTimer, g.started, g.paused));
+                        g.level, g.message, g.messageTimer, g.started, g.paused),
+        g.random.drawn());
 }

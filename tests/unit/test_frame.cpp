@@ -12,7 +12,7 @@ using Frame = NewGame;
 
 TEST_F(Frame, TitleFrameInDrawOrder) {
     DisplayList list;
-    composeFrame(game, 800, 600, list);
+    composeFrame(game, game.random, 800, 600, list);
     const auto& runs = list.runs();
     ASSERT_EQ(runs.size(), 4u);  // veil, tunnel lines, cannon, HUD and title lines
     EXPECT_EQ(runs[0].kind, DisplayList::Kind::Rect);
@@ -41,7 +41,7 @@ TEST_F(Frame, PlayFrameHasNoTitleAndDrawsShots) {
     game.shots.push_back({1.0f, 2.0f});
     game.shots.push_back({3.0f, 5.0f});
     DisplayList list;
-    composeFrame(game, 800, 600, list);
+    composeFrame(game, game.random, 800, 600, list);
     EXPECT_EQ(list.circles().size(), 3u);  // the cannon and two shots, in one run
     ASSERT_EQ(list.runs().size(), 4u);
     EXPECT_EQ(list.runs()[2].kind, DisplayList::Kind::Circle);
@@ -59,7 +59,7 @@ class Fade : public Frame, public ::testing::WithParamInterface<FadeCase> {};
 TEST_P(Fade, VeilUsesTheLowByte) {
     game.fadeAlpha = GetParam().fadeAlpha;
     DisplayList list;
-    composeFrame(game, 1024, 700, list);
+    composeFrame(game, game.random, 1024, 700, list);
     EXPECT_EQ(list.rects()[0].fill, (Color{0, 0, 0, GetParam().alpha}));
     EXPECT_EQ(list.rects()[0].size, (Point{1024, 700}));
 }
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Frame, Fade,
 
 TEST_F(Frame, ResizedWindowCentresTheTunnel) {
     DisplayList list;
-    composeFrame(game, 1200, 900, list);
+    composeFrame(game, game.random, 1200, 900, list);
     // The inner end of spoke 0 lies right of the new centre (600, 450).
     const Vertex& first = list.lineVertices().at(0);
     EXPECT_NEAR(first.position.x, 600 + 1.8 * 50 * game.scaleX, 1e-3);
@@ -87,13 +87,13 @@ TEST_F(Frame, RandomNumbersOfAFrameInOrder) {
     game.playerLane = 2;
 
     const int total = 14 * (6 + 6 * 6) + 6 + 3 + 9 + 3;
-    std::srand(31);
+    RandomGenerator reference(31);
     std::vector<int> draws(total + 1);
-    for (int& d : draws) d = std::rand();
-    std::srand(31);
+    for (int& d : draws) d = reference.next();
+    game.random.reseed(31);
     DisplayList list;
-    composeFrame(game, 800, 600, list);
-    EXPECT_EQ(std::rand(), draws[total]);
+    composeFrame(game, game.random, 800, 600, list);
+    EXPECT_EQ(game.random.next(), draws[total]);
 
     // The first wedge's spoke and inner segment take draws 0 to 11.
     const auto low = [&](int i) { return static_cast<std::uint8_t>(draws[i] & 0xFF); };

@@ -11,7 +11,7 @@ class Hud : public NewGame {
 protected:
     DisplayList draw(unsigned width = 800, unsigned height = 600) {
         DisplayList list;
-        drawHud(game, width, height, list);
+        drawHud(game, game.random, width, height, list);
         return list;
     }
 
@@ -87,10 +87,10 @@ TEST_P(Message, ThreeShakingCopiesInRandomColours) {
     const MessageCase& c = GetParam();
     game.message = "outch !";
     game.messageTimer = c.timer;
-    std::srand(3);
+    RandomGenerator reference(3);
     int r[9];
-    for (int& v : r) v = std::rand();
-    std::srand(3);
+    for (int& v : r) v = reference.next();
+    game.random.reseed(3);
     const DisplayList list = draw();
     auto texts = statusTexts();
     texts.insert(texts.end(), {"outch !", "outch !", "outch !"});
@@ -108,21 +108,21 @@ INSTANTIATE_TEST_SUITE_P(Hud, Message,
                                            MessageCase{18, 284, 287, 290}));
 
 TEST_F(Hud, RandomDrawsOnlyForComboAndMessage) {
-    std::srand(10);
-    const int first = std::rand();
-    std::srand(10);
+    RandomGenerator reference(10);
+    const int first = reference.next();
+    game.random.reseed(10);
     draw();
-    EXPECT_EQ(std::rand(), first);  // nothing drawn without combo or message
+    EXPECT_EQ(game.random.next(), first);  // nothing drawn without combo or message
 
     game.combo = 2;
     game.message = "start!";
     game.messageTimer = 5;
-    std::srand(10);
-    for (int i = 0; i < 12; ++i) std::rand();
-    const int thirteenth = std::rand();
-    std::srand(10);
+    game.random.reseed(10);
+    for (int i = 0; i < 12; ++i) game.random.next();
+    const int thirteenth = game.random.next();
+    game.random.reseed(10);
     draw();
-    EXPECT_EQ(std::rand(), thirteenth);  // three for the combo, nine for the message
+    EXPECT_EQ(game.random.next(), thirteenth);  // three for the combo, nine for the message
 }
 
 TEST_F(Hud, MessageInANarrowWindowStaysOutOfView) {

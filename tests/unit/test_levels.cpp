@@ -29,9 +29,9 @@ TEST_P(LevelRules, ApplyInOrder) {
     game.level = c.level;
     game.message = "super combo ! x10";  // "1up !" replaces a combo message
     const unsigned seed = 7;
-    std::srand(seed);
-    const int patternDraw = std::rand();
-    std::srand(seed);
+    RandomGenerator reference(seed);
+    const int patternDraw = reference.next();
+    game.random.reseed(seed);
     game.levelUp();
 
     EXPECT_EQ(game.lanePattern, patternDraw % 5);
@@ -47,9 +47,9 @@ TEST_P(LevelRules, ApplyInOrder) {
     EXPECT_EQ(game.message, c.message);
 
     // A colour scheme costs one more draw (or four for scheme 5).
-    std::srand(seed);
-    std::rand();
-    const int schemeDraw = std::rand();
+    reference.reseed(seed);
+    reference.next();
+    const int schemeDraw = reference.next();
     if (!c.newColors) {
         EXPECT_EQ(game.tunnelRed, 255);
         EXPECT_EQ(game.randomColors, 0);
@@ -135,8 +135,8 @@ class ColorSchemes : public Levels, public ::testing::WithParamInterface<SchemeC
 // Finds a seed whose first draw has the wanted remainder mod 7.
 unsigned seedForScheme(int remainder) {
     for (unsigned seed = 1;; ++seed) {
-        std::srand(seed);
-        if (std::rand() % 7 == remainder) return seed;
+        RandomGenerator reference(seed);
+        if (reference.next() % 7 == remainder) return seed;
     }
 }
 
@@ -147,10 +147,10 @@ TEST_P(ColorSchemes, ByRemainder) {
     game.tunnelBlue = 33;
     game.randomColors = 1;
     const unsigned seed = seedForScheme(c.remainder);
-    std::srand(seed);
-    std::rand();
-    const int r = std::rand(), g = std::rand(), b = std::rand();
-    std::srand(seed);
+    RandomGenerator reference(seed);
+    reference.next();
+    const int r = reference.next(), g = reference.next(), b = reference.next();
+    game.random.reseed(seed);
     game.pickColorScheme();
     if (c.remainder == 5) {
         EXPECT_EQ(game.tunnelRed, r);
@@ -204,14 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Levels, PickLanePatternDrawsOnceAndRestartsTheTick) {
     game.patternTick = 99;
-    std::srand(21);
-    const int draw = std::rand();
-    const int next = std::rand();
-    std::srand(21);
+    RandomGenerator reference(21);
+    const int draw = reference.next();
+    const int next = reference.next();
+    game.random.reseed(21);
     game.pickLanePattern();
     EXPECT_EQ(game.lanePattern, draw % 5);
     EXPECT_EQ(game.patternTick, 0);
-    EXPECT_EQ(std::rand(), next);
+    EXPECT_EQ(game.random.next(), next);
 }
 
 TEST_F(Levels, TickPatternCountsFrames) {

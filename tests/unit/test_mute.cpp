@@ -21,7 +21,7 @@ struct Heard {
 // shots at first and then gives up, so that it fires, catches and is lost.
 // Returns what it asked for; `next` gets the next random number after.
 Heard play(Game& game, bool muted, long frames, int& next) {
-    std::srand(4321);
+    game.random.reseed(4321);
     game.reset();
     if (muted) game.pressMute();
     Heard heard;
@@ -41,7 +41,7 @@ Heard play(Game& game, bool muted, long frames, int& next) {
             }
             heard.gameOvers += events.gameOver ? 1 : 0;
         });
-    next = std::rand();
+    next = game.random.next();
     return heard;
 }
 

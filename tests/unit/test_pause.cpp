@@ -37,16 +37,14 @@ class PausedGame : public NewGame {
 
 TEST_F(PausedGame, FramesChangeNothingAndAskForNoSound) {
     const auto before = everything(game);
-    std::srand(99);
+    const auto drawnBefore = game.random.drawn();
     long cues = 0;
     runFrames(game, 200, {}, [&](const Game&, const FrameEvents& events, long) {
         cues += static_cast<long>(events.cues.size()) + (events.gameOver ? 1 : 0);
     });
-    const int nextAfterPause = std::rand();
     EXPECT_EQ(everything(game), before);
     EXPECT_EQ(cues, 0);
-    std::srand(99);
-    EXPECT_EQ(nextAfterPause, std::rand()) << "a paused frame drew a random number";
+    EXPECT_EQ(game.random.drawn(), drawnBefore) << "a paused frame drew a random number";
 }
 
 struct SteeringCase {
@@ -86,12 +84,12 @@ class ResumeFromPause : public PausedGame, public ::testing::WithParamInterface<
 TEST_P(ResumeFromPause, GoesOnExactlyWhereItStopped) {
     const ResumeCase& c = GetParam();
     Game unpaused;
-    std::srand(77);
+    unpaused.random.reseed(77);
     unpaused.reset();
     unpaused.pressSpace();
     runFrames(unpaused, 60);
 
-    std::srand(77);
+    game.random.reseed(77);
     game.reset();
     game.pressSpace();
     runFrames(game, 30);
@@ -149,11 +147,7 @@ TEST_F(NewGame, ANewGameStartsUnpaused) {
 TEST(PausedWord, IsTheWordAloneInWhiteAtTheCentre) {
     DisplayList list;
     list.addRect({{10, 10}, {0, 0, 0, 255}});
-    std::srand(5);
-    const int expected = std::rand();
-    std::srand(5);
     composePausedWord(800, 600, list);
-    EXPECT_EQ(std::rand(), expected) << "the word draws no random number";
     ASSERT_EQ(list.runs().size(), 1u);
     EXPECT_EQ(list.runs().front().kind, DisplayList::Kind::Lines);
     float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;

@@ -85,21 +85,19 @@ TEST_F(ResetTest, MouseButtonHeldThroughResetStaysHeld) {
 }
 
 TEST(ResetRandom, DrawsExactlyOneRandomNumber) {
-    std::srand(77);
-    std::rand();
-    const int second = std::rand();
+    RandomGenerator reference(77);
+    reference.next();
+    const int second = reference.next();
 
-    std::srand(77);
     Game game;
+    game.random.reseed(77);
     game.reset();
-    EXPECT_EQ(std::rand(), second);
+    EXPECT_EQ(game.random.drawn(), 1u);
+    EXPECT_EQ(game.random.next(), second);
 }
 
 TEST(ResetRandom, ConstructionAloneDrawsNothing) {
-    std::srand(5);
-    const int first = std::rand();
-    std::srand(5);
     Game game;
-    EXPECT_EQ(std::rand(), first);
+    EXPECT_EQ(game.random.drawn(), 0u);
     EXPECT_EQ(game.mouseHeld, 0);
 }

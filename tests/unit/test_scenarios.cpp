@@ -10,7 +10,7 @@
 class Scenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::srand(2024);
+        game.random.reseed(2024);
         game.reset();
     }
 

@@ -15,7 +15,7 @@ class TunnelView : public NewGame {
 protected:
     DisplayList drawTunnelOnly() {
         DisplayList list;
-        drawTunnel(game, projectionOf(game, 800, 600), list);
+        drawTunnel(game, projectionOf(game, 800, 600), game.random, list);
         return list;
     }
 
@@ -82,10 +82,10 @@ TEST_F(TunnelView, SchemeUsesTheLowByteOfEachChannel) {
 TEST_F(TunnelView, RandomColoursDrawnInOrder) {
     game.randomColors = 1;
     game.playerLane = 13;  // keep the flicker out of wedge 0
-    std::srand(55);
+    RandomGenerator reference(55);
     int draws[12];
-    for (int& d : draws) d = std::rand();
-    std::srand(55);
+    for (int& d : draws) d = reference.next();
+    game.random.reseed(55);
     const DisplayList list = drawTunnelOnly();
     const auto colorOf = [&](int first, std::uint8_t alpha) {
         return rgba(draws[first] & 0xFF, draws[first + 1] & 0xFF, draws[first + 2] & 0xFF, alpha);
@@ -136,7 +136,7 @@ TEST_P(Pulse, FlickerAndShotOutline) {
     game.shots.push_back({2.0f, 3.0f});
     DisplayList list;
     const TunnelProjection p = projectionOf(game, 800, 600);
-    drawTunnel(game, p, list);
+    drawTunnel(game, p, game.random, list);
     drawShots(game, p, list);
     const std::size_t flicker = list.lineCount() - 3;
     for (std::size_t line = flicker; line < list.lineCount(); ++line) {
@@ -152,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(TunnelView, Pulse,
 
 TEST_F(TunnelView, FlickerLinesWanderAroundTheRim) {
     game.playerLane = 0;
-    std::srand(8);
+    game.random.reseed(8);
     DisplayList list;
-    drawTunnel(game, projectionOf(game, 800, 600), list);
+    drawTunnel(game, projectionOf(game, 800, 600), game.random, list);
     // The three flicker lines follow the rim highlight in wedge 0.
     const std::size_t first = 1 + 2 * 6;
     const TunnelProjection p = projectionOf(game, 800, 600);

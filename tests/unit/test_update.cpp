@@ -371,13 +371,13 @@ TEST_F(Playing, RandomDrawsInOrderCatchTurnFire) {
     game.cannonPos = 6.0;
     game.cannonTarget = 6.0;
 
-    std::srand(99);
-    const int catchDraw = std::rand();
-    const int turnDraw = std::rand();
-    const int fireDraw = std::rand();
-    const int after = std::rand();
+    RandomGenerator reference(99);
+    const int catchDraw = reference.next();
+    const int turnDraw = reference.next();
+    const int fireDraw = reference.next();
+    const int after = reference.next();
 
-    std::srand(99);
+    game.random.reseed(99);
     const FrameEvents events = game.update();
     ASSERT_EQ(events.cues.size(), 2u);
     EXPECT_EQ(events.cues[0].effect, SoundEffect::Catch);
@@ -385,13 +385,13 @@ TEST_F(Playing, RandomDrawsInOrderCatchTurnFire) {
     EXPECT_EQ(game.cannonTarget, turnDraw % 13);
     EXPECT_EQ(events.cues[1].effect, SoundEffect::Fire);
     EXPECT_FLOAT_EQ(events.cues[1].pitch, 1 + (fireDraw % 1000 - 500) / 1000.0);
-    EXPECT_EQ(std::rand(), after);
+    EXPECT_EQ(game.random.next(), after);
 }
 
 TEST(Replay, SameSeedSameGame) {
     auto play = [](unsigned seed) {
-        std::srand(seed);
         Game game;
+        game.random.reseed(seed);
         game.reset();
         unsigned long sum = 0;
         runFrames(game, 3000, [](Game& g, long frame) {

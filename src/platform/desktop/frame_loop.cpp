@@ -22,11 +22,12 @@ bool soundHeld(const Game& game) { return game.paused || game.muted; }
 
 GameSession::GameSession() = default;
 
-bool GameSession::run(const std::function<void(Game&)>& prepare,
+bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prepare,
                       const std::function<void(Game&)>& beforeFrame) {
     if (!openGameWindow(window_)) return false;
     canvas_.resize(window_.getSize().x, window_.getSize().y);
     audio_.reload();
+    game_.random.reseed(seed);
     game_.reset();
     if (prepare) prepare(game_);
     audio_.startMusic();
@@ -59,7 +60,7 @@ bool GameSession::run(const std::function<void(Game&)>& prepare,
         // A new game reads its sounds again and starts its music afresh.
         if (events.gameOver) audio_.startOver();
         const sf::Vector2u size = window_.getSize();
-        composeFrame(game_, size.x, size.y, frame_);
+        composeFrame(game_, game_.random, size.x, size.y, frame_);
         canvas_.present(frame_, window_);
         game_.finishFrame();
         std::this_thread::sleep_for(kFrameTime);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <SFML/Graphics/RenderWindow.hpp>
+#include <cstdint>
 #include <functional>
 
 #include "core/game.h"
@@ -8,14 +9,15 @@
 #include "platform/desktop/event_dispatch.h"
 #include "platform/desktop/frame_canvas.h"
 
-// Opens the window and the sounds, gives the game its start values, starts
+// Opens the window and the sounds, seeds the game's random numbers, gives
+// the game its start values, starts
 // the music and plays frames until the player quits. `prepare` runs once
 // before the music starts and `beforeFrame` before each frame's rules.
 // Returns false, having played nothing, if the window could not be opened.
 class GameSession {
 public:
     GameSession();
-    [[nodiscard]] bool run(const std::function<void(Game&)>& prepare = {},
+    [[nodiscard]] bool run(std::uint32_t seed, const std::function<void(Game&)>& prepare = {},
                            const std::function<void(Game&)>& beforeFrame = {});
 
 private:

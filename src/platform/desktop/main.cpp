@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -41,9 +42,8 @@ int main(int argc, char** argv) {
         return say(stderr, startFailureText(failure, displayName()), kCannotStartStatus);
     }
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     GameSession session;
-    if (!session.run()) {
+    if (!session.run(static_cast<std::uint32_t>(std::time(nullptr)))) {
         return say(stderr, startFailureText(StartFailure::WindowFailed, displayName()),
                    kCannotStartStatus);
     }

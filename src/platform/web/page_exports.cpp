@@ -3,7 +3,7 @@
 
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 
@@ -21,9 +21,8 @@ extern "C" {
 // picture and a fresh seed. Returns 0 where the page has no WebGL.
 EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
     session.reset();
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
     auto fresh = newPageSession();
-    if (!fresh->start("#game")) return 0;
+    if (!fresh->start("#game", static_cast<std::uint32_t>(std::time(nullptr)))) return 0;
     session = std::move(fresh);
     return 1;
 }

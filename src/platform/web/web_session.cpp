@@ -26,8 +26,9 @@ WebSession::~WebSession() {
     if (timer_ != 0) emscripten_clear_timeout(timer_);
 }
 
-bool WebSession::start(const char* canvasSelector) {
+bool WebSession::start(const char* canvasSelector, std::uint32_t seed) {
     if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
+    game_.random.reseed(seed);
     game_.reset();
     playFrame();
     return true;
@@ -148,7 +149,7 @@ void WebSession::playFrame() {
     // The page keeps the best score of play; the title's own round scores nothing.
     if (game_.started && game_.score != shownScore_) offerScoreToPage(game_.score);
     shownScore_ = game_.score;
-    composeFrame(game_, kWidth, kHeight, frame_);
+    composeFrame(game_, game_.random, kWidth, kHeight, frame_);
     canvas_.present(frame_);
     game_.finishFrame();
     // Waiting after the frame's work, as the desktop sleeps, rather than on

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -34,9 +35,10 @@ class WebSession {
     WebSession(const WebSession&) = delete;
     WebSession& operator=(const WebSession&) = delete;
 
-    // Opens the canvas, gives the game its start values and plays the first
-    // frame. Returns false where the page has no WebGL to draw with.
-    bool start(const char* canvasSelector);
+    // Opens the canvas, seeds the game's random numbers, gives the game its
+    // start values and plays the first frame. Returns false where the page
+    // has no WebGL to draw with.
+    bool start(const char* canvasSelector, std::uint32_t seed);
 
     // Returns false for the key that ends the game.
     [[nodiscard]] bool pressKey(PageKey key);

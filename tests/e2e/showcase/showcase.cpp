@@ -26,12 +26,11 @@ int main(int argc, char** argv) {
                                                    : 40;
     const char* readyFile = std::getenv("SHOWCASE_READY_FILE");
     int frames = 0;
-    std::srand(12345);
     GameSession session;
     // Play starts at the first frame, as a player's would, once the window
     // is up: the focus that a new window takes and gives while it is being
     // shown is not the player looking away.
-    const bool played = session.run(nullptr, [level, readyFile, &frames](Game& game) {
+    const bool played = session.run(12345, nullptr, [level, readyFile, &frames](Game& game) {
         if (!game.started) startAtLevel(game, level);
         catchNearestShot(game);
         // The frame before this one has been shown by now.

@@ -1,0 +1,73 @@
+#include "core/replay_inputs.h"
+
+using namespace replay_code;
+
+void ReplayInputWriter::add(const FrameInput& input) {
+    ++replay_.frameCount;
+    if (input.quiet()) {
+        if (++quiet_ == kLongestWait) flush();
+        return;
+    }
+    flush();
+    if (input.start) replay_.inputs.push_back(kStart);
+    if (input.lane == FrameInput::kNoSteer) {
+        replay_.inputs.push_back(0);  // the start's frame, with no move
+    } else {
+        replay_.inputs.push_back(static_cast<std::uint8_t>(kSteer + input.lane));
+    }
+}
+
+void ReplayInputWriter::flush() {
+    if (quiet_ == 0) return;
+    replay_.inputs.push_back(static_cast<std::uint8_t>(quiet_ - 1));
+    quiet_ = 0;
+}
+
+FrameInput ReplayInputReader::next() {
+    FrameInput input;
+    if (quietLeft_ > 0) {
+        --quietLeft_;
+        return input;
+    }
+    std::uint8_t code = inputs_[at_++];
+    if (code == kStart) {
+        input.start = true;
+        code = inputs_[at_++];
+    }
+    if (code < kSteer) {
+        quietLeft_ = code;
+    } else {
+        input.lane = code - kSteer;
+    }
+    return input;
+}
+
+bool checkReplayInputs(const std::vector<std::uint8_t>& inputs, std::uint64_t frames,
+                       std::string& error) {
+    std::uint64_t coded = 0;
+    for (std::size_t at = 0; at < inputs.size(); ++at) {
+        std::uint8_t code = inputs[at];
+        if (code == kStart) {
+            if (++at == inputs.size()) {
+                error = "the input ends in the middle of a frame";
+                return false;
+            }
+            code = inputs[at];
+            if (code >= kStart) {
+                error = "the input starts play twice in one frame";
+                return false;
+            }
+        } else if (code > kStart) {
+            error = "the input holds a code that no replay uses";
+            return false;
+        }
+        coded += code < kSteer ? code + 1u : 1u;
+        if (coded > frames) break;
+    }
+    if (coded != frames) {
+        error = "the input codes " + std::string(coded > frames ? "more" : "fewer") +
+                " frames than the replay counts";
+        return false;
+    }
+    return true;
+}

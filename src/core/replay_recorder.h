@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/frame_events.h"
+#include "core/game.h"
+#include "core/replay.h"
+#include "core/replay_inputs.h"
+#include "core/state_digest.h"
+
+// Records every game of a session as it is played: the platform tells it
+// where each frame's rules run, and it hands over each game that ends.
+class ReplayRecorder {
+public:
+    ReplayRecorder() = default;
+    // The input's writer points into the replay being recorded.
+    ReplayRecorder(const ReplayRecorder&) = delete;
+    ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+
+    // The session's game has just been seeded with `seed` and reset.
+    void begin(const Game& game, std::uint32_t seed);
+
+    // Before a frame's rules: what the player's input made of the game since
+    // the frame before.
+    void beforeRules(const Game& game);
+
+    // After a frame's rules. At a game over, returns the game that ended and
+    // begins recording the one that the game over's reset began.
+    [[nodiscard]] std::optional<Replay> afterRules(const Game& game, const FrameEvents& events);
+
+    // The player quit: the game as far as it went.
+    [[nodiscard]] Replay quit(const Game& game);
+
+private:
+    void startGame(const Game& game, ReplayStart start);
+    [[nodiscard]] Replay finish(ReplayEnd end, int score, int level);
+
+    std::uint32_t seed_ = 0;
+    Replay replay_;
+    std::optional<ReplayInputWriter> writer_;
+    Digest chain_;
+    bool lastStarted_ = false;
+    int lastLane_ = 0;
+};
