@@ -1,8 +1,6 @@
 #include "view/replay_check.h"
 
-#include "core/replay_inputs.h"
 #include "core/replay_playback.h"
-#include "core/state_digest.h"
 #include "view/frame.h"
 
 namespace {
@@ -21,44 +19,66 @@ void startReplay(Game& game, const Replay& replay, unsigned width, unsigned heig
     }
 }
 
-ReplayCheck checkReplay(const Replay& replay, const ReplayFrameWatcher& watch) {
-    ReplayCheck check;
-    Game game;
-    DisplayList picture;
-    startReplay(game, replay, kWidth, kHeight, picture);
-    ReplayInputReader inputs(replay.inputs);
-    Digest chain;
-    bool gameOver = false;
-    for (std::uint64_t frame = 0; frame < replay.frameCount; ++frame) {
-        if (gameOver) {
-            check.error = "the game ends before its replay does";
-            return check;
-        }
-        if (!applyFrameInput(game, inputs.next(), check.error)) return check;
-        const FrameEvents events = game.update();
-        chain.add(stateDigest(game));
-        ++check.framesPlayed;
-        if (events.gameOver) {
-            gameOver = true;
-            check.finalScore = static_cast<std::uint32_t>(events.finalScore);
-            check.finalLevel = static_cast<std::uint32_t>(events.finalLevel);
-        }
-        composeFrame(game, game.random, kWidth, kHeight, picture);
-        if (watch) watch(game, picture, frame);
-        game.finishFrame();
+ReplayRun::ReplayRun(const Replay& replay, Game& game, unsigned width, unsigned height,
+                     DisplayList& list)
+    : replay_(replay), inputs_(replay.inputs) {
+    startReplay(game, replay, width, height, list);
+}
+
+bool ReplayRun::feed(Game& game) {
+    if (over()) return false;
+    if (gameOver_) {
+        check_.error = "the game ends before its replay does";
+        failed_ = true;
+        return false;
     }
+    if (!applyFrameInput(game, inputs_.next(), check_.error)) {
+        failed_ = true;
+        return false;
+    }
+    return true;
+}
+
+void ReplayRun::afterRules(const Game& game, const FrameEvents& events) {
+    chain_.add(stateDigest(game));
+    ++check_.framesPlayed;
+    if (events.gameOver) {
+        gameOver_ = true;
+        check_.finalScore = static_cast<std::uint32_t>(events.finalScore);
+        check_.finalLevel = static_cast<std::uint32_t>(events.finalLevel);
+    }
+}
+
+ReplayCheck ReplayRun::outcome(const Game& game) const {
+    ReplayCheck check = check_;
+    if (failed_) return check;
     check.playable = true;
-    if (!gameOver) {
+    if (!gameOver_) {
         check.finalScore = static_cast<std::uint32_t>(game.score);
         check.finalLevel = static_cast<std::uint32_t>(game.level);
     }
-    const bool endsAlike = gameOver == (replay.end == ReplayEnd::GameOver);
-    check.reachesDigest = endsAlike && chain.value() == replay.digest &&
-                          check.finalScore == replay.finalScore &&
-                          check.finalLevel == replay.finalLevel;
+    const bool endsAlike = gameOver_ == (replay_.end == ReplayEnd::GameOver);
+    check.reachesDigest = check.framesPlayed == replay_.frameCount && endsAlike &&
+                          chain_.value() == replay_.digest &&
+                          check.finalScore == replay_.finalScore &&
+                          check.finalLevel == replay_.finalLevel;
     if (!check.reachesDigest) {
         check.error = !endsAlike ? "the replay's game does not end as its replay says"
                                  : "the replay does not reach its own digest";
     }
     return check;
+}
+
+ReplayCheck checkReplay(const Replay& replay, const ReplayFrameWatcher& watch) {
+    Game game;
+    DisplayList picture;
+    ReplayRun run(replay, game, kWidth, kHeight, picture);
+    for (std::uint64_t frame = 0; run.feed(game); ++frame) {
+        const FrameEvents events = game.update();
+        run.afterRules(game, events);
+        composeFrame(game, game.random, kWidth, kHeight, picture);
+        if (watch) watch(game, picture, frame);
+        game.finishFrame();
+    }
+    return run.outcome(game);
 }

@@ -6,6 +6,8 @@
 
 #include "core/game.h"
 #include "core/replay.h"
+#include "core/replay_inputs.h"
+#include "core/state_digest.h"
 #include "view/display_list.h"
 
 // Sets a game where a replay begins; after a game over that frame's picture
@@ -21,6 +23,36 @@ struct ReplayCheck {
     std::uint32_t finalScore = 0;
     std::uint32_t finalLevel = 0;
     bool reachesDigest = false;  // ends as recorded: the same end, score, level and digest
+};
+
+// A replay played frame by frame, where the platform runs each frame's rules
+// and draws its picture: the checker below, and a player watching.
+class ReplayRun {
+public:
+    // Sets the game at the replay's start, as startReplay does.
+    ReplayRun(const Replay& replay, Game& game, unsigned width, unsigned height,
+              DisplayList& list);
+
+    // Whether every frame has been played, or the replay could not go on.
+    [[nodiscard]] bool over() const { return check_.framesPlayed == replay_.frameCount || failed_; }
+
+    // Before a frame's rules: its recorded input. Returns false, and plays no
+    // frame, once the replay is over or asks for what the game cannot do.
+    [[nodiscard]] bool feed(Game& game);
+
+    // After the frame's rules.
+    void afterRules(const Game& game, const FrameEvents& events);
+
+    // What the replay gave; complete once it is over.
+    [[nodiscard]] ReplayCheck outcome(const Game& game) const;
+
+private:
+    const Replay& replay_;
+    ReplayInputReader inputs_;
+    Digest chain_;
+    ReplayCheck check_;
+    bool gameOver_ = false;
+    bool failed_ = false;
 };
 
 // After each frame: the state after its rules, and its picture.
