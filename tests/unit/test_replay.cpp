@@ -6,6 +6,7 @@
 #include "core/random_generator.h"
 #include "core/replay_format.h"
 #include "core/replay_inputs.h"
+#include "core/replay_recorder.h"
 #include "support/scripted_games.h"
 #include "view/replay_check.h"
 
@@ -50,6 +51,44 @@ TEST(ReplayRecording, PlaysBackToItsOwnDigest) {
             EXPECT_EQ(check.finalScore, replay.finalScore);
         }
     }
+}
+
+// Bytes a minute of play takes, the header and end included.
+double bytesPerMinute(const Replay& replay) {
+    const double minutes = static_cast<double>(replay.frameCount) / (kFramesPerSecond * 60);
+    return static_cast<double>(writeReplay(replay).size()) / minutes;
+}
+
+// Ten minutes on the keys and the wheel, as the scripted players follow the
+// shots: at late levels they move every few frames.
+TEST(ReplaySize, KeysAndWheelStayUnderFiveHundredBytesAMinute) {
+    for (Steering steering : {Steering::Keys, Steering::Wheel}) {
+        const ScriptedGame script{1766016000u, steering, 30, 1000000, 12000, 0};
+        Replay replay;
+        playScripted(script, {}, [&](const Replay& ended) { replay = ended; });
+        ASSERT_EQ(replay.frameCount, 12000u) << describe(script) << ": lost before ten minutes";
+        EXPECT_LE(bytesPerMinute(replay), 500.0) << describe(script);
+    }
+}
+
+// The most a drag can cost: the lane moved in every frame of play.
+TEST(ReplaySize, ADragMovingEveryFrameStaysUnderTwoKilobytesAMinute) {
+    Game game;
+    game.random.reseed(5);
+    game.reset();
+    ReplayRecorder recorder;
+    recorder.begin(game, 5);
+    game.pressMouseButton();
+    for (long frame = 0; frame < 2400; ++frame) {
+        if (frame > 0) game.playerLane = (game.playerLane + 1 + frame % 3) % game.laneCount;
+        recorder.beforeRules(game);
+        const FrameEvents events = game.update();
+        ASSERT_FALSE(recorder.afterRules(game, events)) << "lost at frame " << frame;
+        game.finishFrame();
+        game.shield = 1;  // never lost: every frame is a frame of play
+        game.lives = 5;
+    }
+    EXPECT_LE(bytesPerMinute(recorder.quit(game)), 2048.0);
 }
 
 }  // namespace
