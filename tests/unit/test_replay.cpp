@@ -7,6 +7,7 @@
 #include "core/replay_format.h"
 #include "core/replay_inputs.h"
 #include "core/replay_recorder.h"
+#include "core/state_digest.h"
 #include "support/scripted_games.h"
 #include "view/replay_check.h"
 
@@ -32,24 +33,44 @@ TEST(RandomDiscard, LandsWhereDrawingOneByOneDoes) {
 }
 
 
-TEST(ReplayRecording, PlaysBackToItsOwnDigest) {
+// Sessions on each kind of steering, some going on after a game over, some
+// quitting in play: each game played back from its replay is the same game
+// at every frame, and reaches its own digest.
+TEST(ReplayRecording, PlaysBackTheSameStateAtEveryFrame) {
     const ScriptedGame scripts[] = {
         {7, Steering::Keys, 40, 3000, 4000, 0},
         {8, Steering::Drag, 10, 1500, 6000, 0},
         {9, Steering::Wheel, 0, 800, 2000, 17},
     };
     for (const ScriptedGame& script : scripts) {
-        std::vector<std::uint64_t> played;
+        std::vector<std::uint64_t> played;  // the state after each frame's rules
         std::vector<Replay> games;
-        playScripted(script, {}, [&](const Replay& replay) { games.push_back(replay); });
-        ASSERT_FALSE(games.empty());
-        for (const Replay& replay : games) {
-            const ReplayCheck check = checkReplay(replay);
-            EXPECT_TRUE(check.playable) << describe(script) << ": " << check.error;
-            EXPECT_TRUE(check.reachesDigest) << describe(script) << ": " << check.error;
+        std::vector<std::size_t> firstFrames{0};
+        playScripted(
+            script, [&](const Game& game, const DisplayList&, long) { played.push_back(stateDigest(game)); },
+            [&](const Replay& replay) {
+                games.push_back(replay);
+                firstFrames.push_back(played.size());
+            });
+        ASSERT_GE(games.size(), 2u) << describe(script) << ": no game over";
+        for (std::size_t g = 0; g < games.size(); ++g) {
+            const Replay& replay = games[g];
+            EXPECT_EQ(replay.start, g == 0 ? ReplayStart::AtLaunch : ReplayStart::AtGameOver);
+            std::uint64_t firstDifference = replay.frameCount;
+            const ReplayCheck check =
+                checkReplay(replay, [&](const Game& game, const DisplayList&, std::uint64_t frame) {
+                    if (firstDifference == replay.frameCount &&
+                        stateDigest(game) != played[firstFrames[g] + frame]) {
+                        firstDifference = frame;
+                    }
+                });
+            EXPECT_EQ(firstDifference, replay.frameCount)
+                << describe(script) << ", game " << g << ": differs from frame " << firstDifference;
+            EXPECT_TRUE(check.reachesDigest) << describe(script) << ", game " << g << ": " << check.error;
             EXPECT_EQ(check.framesPlayed, replay.frameCount);
             EXPECT_EQ(check.finalScore, replay.finalScore);
         }
+        EXPECT_EQ(games.back().end, ReplayEnd::Quit) << describe(script);
     }
 }
 
