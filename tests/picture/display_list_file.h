@@ -8,8 +8,8 @@
 #include "view/display_list.h"
 
 // Consecutive frames' display lists in a file, so that the desktop and the
-// browser draw the very same lists: the two C libraries' rand() differ, so
-// the browser cannot make the lists itself from the same seed.
+// browser draw the very same lists, made once by the desktop's build: the
+// picture test compares how the two draw, not how the two compose.
 //
 // The bytes read the same everywhere: little-endian, floats as their IEEE
 // bits. "ZDL1", the picture's width and height and the frame count (u32
