@@ -53,7 +53,7 @@ while IFS=';' read -r argument status want_out want_err; do
     check "$argument: connects to nothing and opens only its libraries${what:+ (did: $what)}" \
         [ -z "$what" ]
 done <<EOF_CASES
---help;0;Usage: zelmur [--help | --version];
+--help;0;Usage: zelmur [--record DIR | --replay FILE | --help | --version];
 --version;0;zelmur $version;
 --bogus;2;;zelmur: unknown argument '--bogus'\nTry 'zelmur --help'.
 -h;2;;zelmur: unknown argument '-h'\nTry 'zelmur --help'.

@@ -10,6 +10,7 @@
 namespace {
 
 using Action = CommandLine::Action;
+using Mistake = CommandLine::Mistake;
 
 CommandLine parse(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "zelmur");
@@ -19,8 +20,24 @@ CommandLine parse(std::vector<const char*> arguments) {
 struct ParseCase {
     std::vector<const char*> arguments;
     Action action;
+    Mistake mistake;
     const char* badArgument;
+    const char* recordFolder;
+    const char* replayFile;
 };
+
+ParseCase plays(std::vector<const char*> arguments, const char* recordFolder = "") {
+    return {std::move(arguments), Action::Play, Mistake::None, "", recordFolder, ""};
+}
+ParseCase watches(std::vector<const char*> arguments, const char* replayFile) {
+    return {std::move(arguments), Action::Watch, Mistake::None, "", "", replayFile};
+}
+ParseCase answers(std::vector<const char*> arguments, Action action) {
+    return {std::move(arguments), action, Mistake::None, "", "", ""};
+}
+ParseCase refuses(std::vector<const char*> arguments, Mistake mistake, const char* badArgument) {
+    return {std::move(arguments), Action::BadArgument, mistake, badArgument, "", ""};
+}
 
 class CommandLineParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -28,22 +45,47 @@ TEST_P(CommandLineParse, ChoosesTheAction) {
     const ParseCase& c = GetParam();
     const CommandLine line = parse(c.arguments);
     EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.mistake, c.mistake);
     EXPECT_EQ(line.badArgument, c.badArgument);
+    EXPECT_EQ(line.recordFolder, c.recordFolder);
+    EXPECT_EQ(line.replayFile, c.replayFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineParse,
-    ::testing::Values(ParseCase{{}, Action::Play, ""}, ParseCase{{"--help"}, Action::Help, ""},
-                      ParseCase{{"--version"}, Action::Version, ""},
-                      ParseCase{{"--version", "--help"}, Action::Help, ""},
-                      ParseCase{{"--bogus"}, Action::BadArgument, "--bogus"},
-                      // A mistake anywhere wins over a good option, and the first one is named.
-                      ParseCase{{"--help", "-x", "-y"}, Action::BadArgument, "-x"},
-                      ParseCase{{"-h"}, Action::BadArgument, "-h"},
-                      ParseCase{{"--HELP"}, Action::BadArgument, "--HELP"},
-                      ParseCase{{"--help=all"}, Action::BadArgument, "--help=all"},
-                      ParseCase{{""}, Action::BadArgument, ""},
-                      ParseCase{{"level 3"}, Action::BadArgument, "level 3"}));
+    ::testing::Values(
+        plays({}), answers({"--help"}, Action::Help), answers({"--version"}, Action::Version),
+        answers({"--version", "--help"}, Action::Help),
+        refuses({"--bogus"}, Mistake::Unknown, "--bogus"),
+        // A mistake anywhere wins over a good option, and the first one is named.
+        refuses({"--help", "-x", "-y"}, Mistake::Unknown, "-x"),
+        refuses({"-h"}, Mistake::Unknown, "-h"), refuses({"--HELP"}, Mistake::Unknown, "--HELP"),
+        refuses({"--help=all"}, Mistake::Unknown, "--help=all"),
+        refuses({""}, Mistake::Unknown, ""), refuses({"level 3"}, Mistake::Unknown, "level 3")));
+
+// The folder and the file come after their option, as the next argument or
+// after an equals sign; the next argument is the value whatever it looks like.
+INSTANTIATE_TEST_SUITE_P(
+    RecordAndReplay, CommandLineParse,
+    ::testing::Values(
+        plays({"--record", "games"}, "games"), plays({"--record=games"}, "games"),
+        plays({"--record", "--help"}, "--help"), plays({"--record", "my games/"}, "my games/"),
+        watches({"--replay", "a.zlmr"}, "a.zlmr"), watches({"--replay=a=b.zlmr"}, "a=b.zlmr"),
+        watches({"--replay", "-"}, "-"),
+        // --help and --version answer whatever else was asked.
+        ParseCase{{"--replay", "a.zlmr", "--help"}, Action::Help, Mistake::None, "", "", "a.zlmr"},
+        ParseCase{
+            {"--version", "--record", "games"}, Action::Version, Mistake::None, "", "games", ""},
+        refuses({"--record"}, Mistake::MissingValue, "--record"),
+        refuses({"--replay"}, Mistake::MissingValue, "--replay"),
+        refuses({"--record="}, Mistake::MissingValue, "--record"),
+        refuses({"--record", ""}, Mistake::MissingValue, "--record"),
+        refuses({"--record", "a", "--record", "b"}, Mistake::Repeated, "--record"),
+        refuses({"--replay", "a", "--replay=b"}, Mistake::Repeated, "--replay"),
+        refuses({"--record", "a", "--replay", "b"}, Mistake::RecordWhileWatching, "--record"),
+        refuses({"--replay", "b", "--record=a"}, Mistake::RecordWhileWatching, "--record"),
+        refuses({"--recorder", "a"}, Mistake::Unknown, "--recorder"),
+        refuses({"--replay", "b", "--record"}, Mistake::MissingValue, "--record")));
 
 TEST(CommandLineText, VersionIsTheProgramNameAndThreeNumbers) {
     const std::string text = versionText();
@@ -59,18 +101,53 @@ TEST(CommandLineText, VersionIsTheProgramNameAndThreeNumbers) {
     EXPECT_EQ(dots, 2) << text;
 }
 
-TEST(CommandLineText, BadArgumentNamesItAndPointsToHelp) {
-    EXPECT_EQ(badArgumentText("--bogus"),
-              "zelmur: unknown argument '--bogus'\nTry 'zelmur --help'.\n");
+struct MistakeCase {
+    std::vector<const char*> arguments;
+    const char* firstLine;
+};
+
+class BadArgumentText : public ::testing::TestWithParam<MistakeCase> {};
+
+// Each mistake is named in a line, then the player is pointed to the help.
+TEST_P(BadArgumentText, NamesTheMistakeAndPointsToHelp) {
+    EXPECT_EQ(badArgumentText(parse(GetParam().arguments)),
+              std::string(GetParam().firstLine) + "\nTry 'zelmur --help'.\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, BadArgumentText,
+    ::testing::Values(
+        MistakeCase{{"--bogus"}, "zelmur: unknown argument '--bogus'"},
+        MistakeCase{{"--record"}, "zelmur: --record needs a folder"},
+        MistakeCase{{"--replay="}, "zelmur: --replay needs a file"},
+        MistakeCase{{"--replay", "a", "--replay", "a"}, "zelmur: --replay is given twice"},
+        MistakeCase{
+            {"--replay", "a", "--record", "b"},
+            "zelmur: --record and --replay cannot go together (watching records nothing)"}));
 
 TEST(CommandLineText, UsageNamesControlsSoundsAndExitStatuses) {
     const std::string usage = usageText("/opt/games/share/games/zelmur");
-    for (const char* part : {"Usage: zelmur [--help | --version]", "Space", "Left / Right", "wheel",
-                             "drag", "P  ", "M  ", "Escape", "left stick or d-pad", "A or Start",
-                             "--help", "--version", "shot.ogg, get.ogg and music.ogg",
+    for (const char* part : {"Usage: zelmur [--record DIR | --replay FILE | --help | --version]",
+                             "Space",
+                             "Left / Right",
+                             "wheel",
+                             "drag",
+                             "P  ",
+                             "M  ",
+                             "Escape",
+                             "left stick or d-pad",
+                             "A or Start",
+                             "--record DIR",
+                             "--replay FILE",
+                             "F plays four times as fast",
+                             "--help",
+                             "--version",
+                             "shot.ogg, get.ogg and music.ogg",
                              "/opt/games/share/games/zelmur",
-                             "0 when the player quits", "1 when", "2 for an argument"}) {
+                             "0 when the player quits",
+                             "1 when",
+                             "does not\nplay as it was recorded",
+                             "2 for an argument"}) {
         EXPECT_NE(usage.find(part), std::string::npos) << "missing: " << part;
     }
     // A program that cannot find itself still says where sounds come from.

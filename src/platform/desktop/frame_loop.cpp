@@ -1,6 +1,8 @@
 #include "platform/desktop/frame_loop.h"
 
 #include <chrono>
+#include <ctime>
+#include <optional>
 #include <thread>
 
 #include "platform/desktop/event_dispatch.h"
@@ -29,9 +31,11 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
     audio_.reload();
     game_.random.reseed(seed);
     game_.reset();
+    if (writer_) recorder_.begin(game_, seed);
     if (prepare) prepare(game_);
     audio_.startMusic();
     PausedWait pausedWait(nativeHandle(window_));
+    std::uint64_t framesPlayed = 0;
 
     for (;;) {
         // A paused game sleeps until the player does something. SFML reads a
@@ -55,7 +59,13 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
             continue;
         }
         if (beforeFrame) beforeFrame(game_);
+        if (writer_) recorder_.beforeRules(game_);
         const FrameEvents events = game_.update();
+        ++framesPlayed;
+        if (writer_) {
+            std::optional<Replay> ended = recorder_.afterRules(game_, events);
+            if (ended) writer_->keep(std::move(*ended), std::time(nullptr));
+        }
         audio_.play(events.cues);
         // A new game reads its sounds again and starts its music afresh.
         if (events.gameOver) audio_.startOver();
@@ -63,9 +73,12 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
         composeFrame(game_, game_.random, size.x, size.y, frame_);
         canvas_.present(frame_, window_);
         game_.finishFrame();
+        if (hooks_.frameShown) hooks_.frameShown(framesPlayed);
         std::this_thread::sleep_for(kFrameTime);
     }
 
+    // A game left on the title was never played: nothing to keep.
+    if (writer_ && game_.started) writer_->keep(recorder_.quit(game_), std::time(nullptr));
     // Quit in order: the music stream stops before the window and the audio go.
     audio_.stop();
     window_.close();

@@ -5,9 +5,12 @@
 #include <functional>
 
 #include "core/game.h"
+#include "core/replay_recorder.h"
 #include "platform/desktop/audio.h"
 #include "platform/desktop/event_dispatch.h"
 #include "platform/desktop/frame_canvas.h"
+#include "platform/desktop/replay_writer.h"
+#include "platform/desktop/session_hooks.h"
 
 // Opens the window and the sounds, seeds the game's random numbers, gives
 // the game its start values, starts
@@ -15,12 +18,17 @@
 // before the music starts and `beforeFrame` before each frame's rules.
 // Returns false, having played nothing, if the window could not be opened.
 class GameSession {
-public:
+  public:
     GameSession();
     [[nodiscard]] bool run(std::uint32_t seed, const std::function<void(Game&)>& prepare = {},
                            const std::function<void(Game&)>& beforeFrame = {});
 
-private:
+    // Every game of the session that ends goes to `writer`: at its game
+    // over, or when the player quits once play has started.
+    void keepGames(ReplayWriter& writer) { writer_ = &writer; }
+    void setHooks(SessionHooks hooks) { hooks_ = std::move(hooks); }
+
+  private:
     // Shows the held frame with the word "paused" over it.
     void showPaused();
 
@@ -31,4 +39,7 @@ private:
     EventDispatch events_;
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
+    ReplayRecorder recorder_;
+    ReplayWriter* writer_ = nullptr;
+    SessionHooks hooks_;
 };

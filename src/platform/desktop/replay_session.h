@@ -1,0 +1,39 @@
+#pragma once
+
+#include <SFML/Graphics/RenderWindow.hpp>
+
+#include "core/game.h"
+#include "core/replay.h"
+#include "platform/desktop/audio.h"
+#include "platform/desktop/frame_canvas.h"
+#include "platform/desktop/session_hooks.h"
+#include "platform/desktop/watch_events.h"
+#include "view/display_list.h"
+#include "view/replay_controls.h"
+
+// Shows a recorded game in the window exactly as it was played, frame by
+// frame at the game's pace, with its sounds and the word "replay" over each
+// frame. Once the last frame has been played its picture stays, silent,
+// until the watcher ends it. Returns false, having shown nothing, if the
+// window could not be opened.
+class ReplaySession {
+  public:
+    ReplaySession();
+    void setHooks(SessionHooks hooks) { hooks_ = std::move(hooks); }
+    // `replay` must be one that plays to its own digest (checkReplay).
+    [[nodiscard]] bool run(const Replay& replay);
+
+  private:
+    // The held picture: the last frame, with "paused" over it while paused.
+    void showHeld(bool paused);
+
+    Game game_;
+    Audio audio_;  // before the window, so the sounds outlive it
+    sf::RenderWindow window_;
+    FrameCanvas canvas_;
+    WatchEvents events_;
+    ReplayControls controls_;
+    DisplayList frame_;  // the last frame shown
+    DisplayList overlay_;
+    SessionHooks hooks_;
+};
