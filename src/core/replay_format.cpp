@@ -46,14 +46,20 @@ public:
         for (int i = 0; i < bytes; ++i) value |= static_cast<std::uint64_t>(bytes_[at_++]) << (8 * i);
         return true;
     }
+    // A number is written in as few bytes as it takes, so that one replay
+    // has one way to be written. Each part is weighed against `most` before
+    // it is added: a long run of parts can neither wrap round nor run on.
     bool varint(std::uint64_t& value, std::uint64_t most, const char* what) {
         value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             std::uint8_t part = 0;
             if (!byte(part, what)) return false;
-            value |= static_cast<std::uint64_t>(part & 0x7F) << shift;
+            const std::uint64_t bits = part & 0x7F;
+            if (bits > (most >> shift)) return tooLarge(what);
+            value |= bits << shift;
+            if (value > most) return tooLarge(what);
             if ((part & 0x80) == 0) {
-                if (value > most) return tooLarge(what);
+                if (bits == 0 && shift > 0) return overlong(what);
                 return true;
             }
         }
@@ -75,6 +81,11 @@ private:
     }
     bool tooLarge(const char* what) {
         error_ = std::string("the replay's ") + what + " is larger than any game";
+        return false;
+    }
+    bool overlong(const char* what) {
+        error_ = std::string("the replay is damaged: its ") + what +
+                 " takes more bytes than it needs";
         return false;
     }
 

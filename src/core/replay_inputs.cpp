@@ -45,19 +45,27 @@ FrameInput ReplayInputReader::next() {
 bool checkReplayInputs(const std::vector<std::uint8_t>& inputs, std::uint64_t frames,
                        std::string& error) {
     std::uint64_t coded = 0;
+    bool started = false;
     for (std::size_t at = 0; at < inputs.size(); ++at) {
         std::uint8_t code = inputs[at];
         if (code == kStart) {
+            // A replay holds one game, and a game starts once.
+            if (started) {
+                error = "the input starts play twice";
+                return false;
+            }
+            started = true;
             if (++at == inputs.size()) {
                 error = "the input ends in the middle of a frame";
                 return false;
             }
             code = inputs[at];
-            if (code >= kStart) {
+            if (code == kStart) {
                 error = "the input starts play twice in one frame";
                 return false;
             }
-        } else if (code > kStart) {
+        }
+        if (code > kStart) {
             error = "the input holds a code that no replay uses";
             return false;
         }
