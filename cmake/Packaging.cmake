@@ -1,6 +1,7 @@
 # Installing the game the way a Linux desktop expects, and packing it as a
 # Debian package: the program, its sounds, a launcher entry, icons, AppStream
-# metadata, a manual page and the documents Debian asks for.
+# metadata, the replay checker, their manual pages and the documents Debian
+# asks for.
 
 set(ZELMUR_PACKAGING_DIR ${CMAKE_CURRENT_SOURCE_DIR}/packaging)
 
@@ -18,6 +19,11 @@ if(NOT zelmur_data_from_games STREQUAL ZELMUR_DATA_FROM_PROGRAM)
   message(FATAL_ERROR "the program in ${CMAKE_INSTALL_BINDIR} and in games would look for its "
                       "sounds in different places; install it one folder below the prefix")
 endif()
+
+# The replay checker goes beside the game, in bin/ or, in the package, in
+# /usr/games: a package of Debian's games section keeps its programs there.
+install(TARGETS zelmur-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT by_hand)
+install(TARGETS zelmur-replay RUNTIME DESTINATION games COMPONENT debian_games EXCLUDE_FROM_ALL)
 
 if(NOT ZELMUR_SOUNDS)
   message(FATAL_ERROR "ZELMUR_SOUNDS must list the sound files before packaging is set up")
@@ -49,8 +55,10 @@ endfunction()
 set(zelmur_docs ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${zelmur_docs})
 zelmur_gzip(${ZELMUR_PACKAGING_DIR}/zelmur.6 ${zelmur_docs}/zelmur.6.gz)
+zelmur_gzip(${ZELMUR_PACKAGING_DIR}/zelmur-replay.6 ${zelmur_docs}/zelmur-replay.6.gz)
 zelmur_gzip(${ZELMUR_PACKAGING_DIR}/changelog ${zelmur_docs}/changelog.gz)
-install(FILES ${zelmur_docs}/zelmur.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${zelmur_docs}/zelmur.6.gz ${zelmur_docs}/zelmur-replay.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${zelmur_docs}/changelog.gz ${ZELMUR_PACKAGING_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

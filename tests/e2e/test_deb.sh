@@ -56,6 +56,7 @@ fi
 expected=(usr/games/zelmur usr/share/applications/zelmur.desktop
           usr/share/icons/hicolor/scalable/apps/zelmur.svg
           usr/share/metainfo/org.example.zelmur.metainfo.xml usr/share/man/man6/zelmur.6.gz
+          usr/games/zelmur-replay usr/share/man/man6/zelmur-replay.6.gz
           usr/share/doc/zelmur/copyright usr/share/doc/zelmur/changelog.gz)
 for sound in "${sounds[@]}"; do expected+=("usr/$data_dir/$sound"); done
 for size in "${icon_sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/zelmur.png"); done

@@ -30,6 +30,7 @@ fi
 metainfo_id=org.example.zelmur
 expected=(bin/zelmur share/applications/zelmur.desktop share/icons/hicolor/scalable/apps/zelmur.svg
           "share/metainfo/$metainfo_id.metainfo.xml" share/man/man6/zelmur.6.gz
+          bin/zelmur-replay share/man/man6/zelmur-replay.6.gz
           share/doc/zelmur/copyright share/doc/zelmur/changelog.gz)
 for sound in "${sounds[@]}"; do expected+=("$data_dir/$sound"); done
 for size in "${icon_sizes[@]}"; do expected+=("share/icons/hicolor/${size}x${size}/apps/zelmur.png"); done
