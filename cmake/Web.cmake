@@ -46,6 +46,8 @@ add_executable(zelmur_web
                ${ZELMUR_WEB_SOURCE}/web_session.cpp
                ${ZELMUR_WEB_SOURCE}/page_sounds.cpp
                ${ZELMUR_WEB_SOURCE}/page_score.cpp
+               ${ZELMUR_WEB_SOURCE}/page_replays.cpp
+               ${ZELMUR_WEB_SOURCE}/replay_check_steps.cpp
                ${ZELMUR_WEB_SOURCE}/page_session.cpp)
 target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
 zelmur_web_inline_as_clang(zelmur_webgl zelmur_web)
@@ -58,13 +60,19 @@ set(ZELMUR_WEB_EXPORTS
     _zelmur_press_pointer _zelmur_move_pointer _zelmur_release_pointer
     _zelmur_state _zelmur_set_visible _zelmur_lose_context _zelmur_restore_context
     _zelmur_resize_picture _zelmur_pad_axis _zelmur_pad_button _zelmur_lose_pad
-    _zelmur_set_muted)
+    _zelmur_set_muted
+    _zelmur_watch _zelmur_replay_room _zelmur_read_replay _zelmur_check_replay
+    _zelmur_replay_frames _zelmur_replay_checked_frames _zelmur_replay_error
+    _zelmur_largest_replay _zelmur_offer_game_so_far)
 list(JOIN ZELMUR_WEB_EXPORTS "," ZELMUR_WEB_EXPORT_LIST)
 target_link_options(zelmur_web PRIVATE
     # A module the page imports and starts itself, with no main of its own.
     --no-entry
     -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createZelmur
     -sEXPORTED_FUNCTIONS=${ZELMUR_WEB_EXPORT_LIST}
+    # The page writes a replay's bytes into the module's memory, and reads
+    # why one was refused.
+    -sEXPORTED_RUNTIME_METHODS=HEAPU8,UTF8ToString
     -sENVIRONMENT=web
     # The page's Content-Security-Policy allows no eval: none is generated.
     -sDYNAMIC_EXECUTION=0
@@ -96,6 +104,8 @@ set(ZELMUR_PAGE_SCRIPTS
     ${ZELMUR_WEB_SOURCE}/page_wake_lock.js
     ${ZELMUR_WEB_SOURCE}/page_storage.js
     ${ZELMUR_WEB_SOURCE}/page_best_score.js
+    ${ZELMUR_WEB_SOURCE}/page_replay_link.js
+    ${ZELMUR_WEB_SOURCE}/page_share.js
     ${ZELMUR_WEB_SOURCE}/page_gamepads.js)
 set(ZELMUR_PAGE_STAGE ${CMAKE_BINARY_DIR}/page-scripts)
 zelmur_copy_into(zelmur_page_scripts ${ZELMUR_PAGE_STAGE} ${ZELMUR_PAGE_SCRIPTS})

@@ -70,6 +70,10 @@ awk '
             t = real_us["BM_WholeWorstFrame"] / 1000
             printf "whole worst frame presented: %.2f ms (target <= 6 ms): %s\n", t, t <= 6 ? "met" : "MISSED"
         }
+        if ("BM_CheckTenMinuteReplay" in real_us) {
+            t = real_us["BM_CheckTenMinuteReplay"] / 1e6
+            printf "ten minutes of play (12,000 frames) checked in %.3f s, %.0f times as fast as played (target >= 500 times): %s\n", t, 600 / t, (600 / t >= 500 ? "met" : "MISSED")
+        }
         if (failed) exit 1
     }
 ' "$results"
