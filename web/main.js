@@ -1,14 +1,16 @@
 // The page: checks what the game needs, starts it, and says what is going on.
 
-import { BrowserGame } from "./browser_game.js";
+import { BrowserGame, Key } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
 import { recoverLostContext } from "./page_context.js";
 import { BestScore } from "./page_best_score.js";
-import { ownButton, soundButtonLabel, speakToInput, touchOnly } from "./page_controls.js";
+import { fastButtonLabel, ownButton, soundButtonLabel, speakToInput, touchOnly } from "./page_controls.js";
 import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
 import { keepCanvasFitted } from "./page_layout.js";
 import { keepBufferAtScreenPixels } from "./page_resolution.js";
+import { base64urlOf, bytesOfBase64url, forgetReplayInAddress, linkToReplay, replayInAddress } from "./page_replay_link.js";
+import { ownField, shareLink } from "./page_share.js";
 import { followGamepads } from "./page_gamepads.js";
 import { followVisibility } from "./page_lifecycle.js";
 import { afterLoading, keepForOffline } from "./page_offline.js";
@@ -21,10 +23,17 @@ const message = document.getElementById("message");
 const soundNote = document.getElementById("sound-note");
 const soundButton = document.getElementById("sound");
 const bestLine = document.getElementById("best");
+const watchButton = document.getElementById("watch");
+const shareButton = document.getElementById("share");
+const replayNote = document.getElementById("replay-note");
+const shareField = document.getElementById("share-link");
+const fastButton = document.getElementById("replay-fast");
+const stopButton = document.getElementById("replay-stop");
 const storage = siteStorage(window);
 // The player's choice of sound, kept across visits.
 const kSoundKey = "zelmur-sound";
 let refit = () => {};
+let showWatchHelp = () => {};
 
 const page = {
     show(state, text) {
@@ -58,6 +67,42 @@ const page = {
     showMuted(muted) {
         soundButton.textContent = soundButtonLabel(muted);
         writeItem(storage, kSoundKey, muted ? "off" : "on");
+    },
+    // Play has started: what the line said of replays is over.
+    showPlaying() {
+        if (!replayNote.hidden || !shareField.hidden) this.showReplayNote("");
+    },
+    showChecking(fraction) {
+        this.show("checking", `Checking the replay… ${Math.floor(fraction * 100)} %`);
+    },
+    showWatching() {
+        this.show("watching", "");
+    },
+    // The frames of the replay watched so far.
+    showReplayProgress(frames) {
+        canvas.dataset.replayFrame = String(frames);
+    },
+    // One line under the canvas about a replay: why one cannot be watched,
+    // how one ended, where its link went.
+    showReplayNote(text) {
+        replayNote.textContent = text;
+        replayNote.hidden = text === "";
+        if (text === "") shareField.hidden = true;
+        refit();
+    },
+    // A replay's own controls while it is watched, for a finger as for keys.
+    showWatchControls(watching, fast) {
+        fastButton.textContent = fastButtonLabel(fast);
+        if (fastButton.hidden === !watching) return;
+        fastButton.hidden = stopButton.hidden = !watching;
+        showWatchHelp(watching);
+        refit();
+    },
+    // The buttons of the best game's replay, where one is kept.
+    showReplayKept(kept) {
+        if (watchButton.hidden === !kept) return;
+        watchButton.hidden = shareButton.hidden = !kept;
+        refit();
     },
     showBest(best) {
         const hidden = best === null;
@@ -96,25 +141,70 @@ function engineOf(module) {
         padButton: (pad, button, down) => module._zelmur_pad_button(pad, button, down ? 1 : 0),
         losePad: (pad) => module._zelmur_lose_pad(pad),
         setMuted: (muted) => module._zelmur_set_muted(muted ? 1 : 0),
+        offerGameSoFar: () => module._zelmur_offer_game_so_far(),
+        largestReplay: module._zelmur_largest_replay(),
+        // {score} of a replay's bytes, or {error} where they are none.
+        readReplay(bytes) {
+            const room = module._zelmur_replay_room(bytes.length);
+            if (bytes.length > 0) {
+                if (room === 0) return { error: "the replay is larger than a day of play" };
+                // Read after the room is made, which may have grown the memory.
+                module.HEAPU8.set(bytes, room);
+            }
+            const score = module._zelmur_read_replay();
+            return score < 0 ? { error: this.replayError() } : { score };
+        },
+        checkReplay: (frames) => module._zelmur_check_replay(frames),
+        checkedFraction: () => module._zelmur_replay_checked_frames() / Math.max(1, module._zelmur_replay_frames()),
+        replayError: () => module.UTF8ToString(module._zelmur_replay_error()),
+        watch: () => module._zelmur_watch() !== 0,
     };
+}
+
+// What a replay watched from a link, or the best game's, says when it ends.
+const kFromLink = { name: "This link's replay", link: true };
+const kBestGame = { name: "The best game's replay", best: true, gesture: true };
+
+function noteAfter(end, source) {
+    if (end.refused) return `${source.name} cannot be watched: ${end.refused}.`;
+    if (!end.ended) return "";
+    const { score, level, asRecorded, error } = end.ended;
+    const how = asRecorded ? "as recorded" : `not as recorded (${error})`;
+    return `The replay has ended: ${score} points at level ${level}, ${how}. Space or a click plays.`;
 }
 
 async function start() {
     let game = null;
     const sounds = new GameSounds({ onStateChange: () => game?.follow() });
-    const best = new BestScore({ storage, show: (score) => page.showBest(score) });
+    const best = new BestScore({
+        storage,
+        show: (score) => page.showBest(score),
+        showReplay: (kept) => page.showReplayKept(kept),
+    });
+    // The game hands over the replay of each game that ends, and of a replay
+    // watched, how it ended.
+    const replays = {
+        ended: (bytes, score) => best.offerReplay(base64urlOf(bytes), score),
+        progress: (frames) => page.showReplayProgress(frames),
+        watched: (score, level, asRecorded, error) => game?.watchedToEnd({ score, level, asRecorded, error }),
+    };
     // Begun first: the WebAssembly compiles while the page sets itself up.
     const missing = missingFeature();
-    const starting = missing ? null : createZelmur({ sounds, best });
-    const showPads = speakToInput(window, document.getElementById("help"), soundNote, () => refit());
+    const starting = missing ? null : createZelmur({ sounds, best, replays });
+    const speech = speakToInput(window, document.getElementById("help"), soundNote, () => refit());
+    showWatchHelp = speech.showWatching;
     refit = keepCanvasFitted(window, canvas, document.getElementById("controls"));
     keepBufferAtScreenPixels(window, canvas, () => game?.resizePicture());
     if (missing) {
         page.showUnsupported(missing);
         return;
     }
-    // Stored before the tab closes, however soon after the last new best.
-    window.addEventListener("pagehide", () => best.flush());
+    // Stored before the tab closes, however soon after the last new best,
+    // with the game in play as far as it went.
+    window.addEventListener("pagehide", () => {
+        game?.offerGameSoFar();
+        best.flush();
+    });
     let module;
     try {
         module = await starting;
@@ -123,8 +213,14 @@ async function start() {
         page.show("unsupported", "This browser could not start the game's WebAssembly.");
         return;
     }
+    const engine = engineOf(module);
+    const bytesOf = (text) => bytesOfBase64url(text, engine.largestReplay);
+    best.keepStoredReplay((text) => {
+        const { bytes } = bytesOf(text);
+        return bytes ? engine.readReplay(bytes).score ?? null : null;
+    });
     game = new BrowserGame({
-        engine: engineOf(module),
+        engine,
         sounds,
         page,
         wakeLock: new ScreenWakeLock(navigator, document),
@@ -132,6 +228,34 @@ async function start() {
     });
     page.showMuted(game.muted);
     if (!game.launch()) return;
+    // A replay watched in place of the game; then the title, as at a launch.
+    const watchThenPlay = async (text, source) => {
+        const { bytes, error } = bytesOf(text);
+        const end = error ? { refused: error } : await game.watch(bytes, { gesture: source.gesture });
+        if (end.replaced) return;
+        if (source.link) forgetReplayInAddress(location, history);
+        if (source.best && end.refused) best.dropReplay();
+        if (end.refused && game.running) game.stop();
+        game.launch();
+        page.showReplayNote(noteAfter(end, source));
+    };
+    const watchLink = () => {
+        const text = replayInAddress(location);
+        if (text !== null) watchThenPlay(text, kFromLink);
+    };
+    ownButton(watchButton, () => {
+        // A game in play ends first, and may be the best.
+        game.stop();
+        if (best.replay !== null) watchThenPlay(best.replay, kBestGame);
+    });
+    ownButton(shareButton, () => {
+        if (best.replay === null) return;
+        const link = linkToReplay(location, best.replay);
+        shareLink(link, { clipboard: navigator.clipboard, field: shareField, say: (text) => page.showReplayNote(text) });
+    });
+    ownField(shareField);
+    ownButton(fastButton, () => game.pressKey(Key.Fast));
+    ownButton(stopButton, () => game.pressKey(Key.Escape));
     // The first frame is drawn: a standard user-timing mark, for measuring the load.
     performance.mark("zelmur-first-frame");
     // Fetched once the first frame is out, in time for the player's first gesture.
@@ -142,12 +266,15 @@ async function start() {
     offerFullscreen(document, document.getElementById("fullscreen"), () => touchOnly(window.matchMedia));
     ownButton(soundButton, () => game.toggleSound());
     soundButton.hidden = false;
-    followGamepads(window, navigator, game, showPads);
+    followGamepads(window, navigator, game, speech.showPads);
     // The button shown, and its label changed in and out of full screen,
     // change the line under the canvas.
     refit();
     document.addEventListener("fullscreenchange", () => refit());
     keepForOffline(navigator, () => game.untouched(), () => location.reload(), afterLoading(window));
+    // A link with a replay plays it at once, and so does one opened in this tab later.
+    window.addEventListener("hashchange", watchLink);
+    watchLink();
 }
 
 start();

@@ -1,32 +1,45 @@
 // One game in the page at a time: launched at load, ended by Escape, and
-// launched again by Space or a click, as a fresh start of the desktop game.
+// launched again by Space or a click, as a fresh start of the desktop game;
+// or a replay watched in its place.
 
 // The keys the game listens to, by the numbers of PageKey in web_session.h;
 // M, the sound's key, is the page's own.
-export const Key = Object.freeze({ Left: 0, Right: 1, Space: 2, Escape: 3, Pause: 4, Mute: 5 });
+export const Key = Object.freeze({ Left: 0, Right: 1, Space: 2, Escape: 3, Pause: 4, Mute: 5, Fast: 6 });
 
 // Where the game stands, by the numbers of PlayState in web_session.h.
-export const State = Object.freeze({ Title: 0, Playing: 1, Paused: 2 });
+export const State = Object.freeze({ Title: 0, Playing: 1, Paused: 2, Watching: 3 });
+
+// Frames of a replay checked at a time: a few tens of milliseconds, between
+// which the page answers its player, however long the replay.
+export const kCheckFrames = 2000;
 
 const noWakeLock = { want() {} };
+const nextTimer = (go) => setTimeout(go, 0);
 
 export class BrowserGame {
     // `engine`: the game's WebAssembly (launch, pressKey, turnWheel,
     // pressPointer, movePointer, releasePointer, state, setVisible,
     // loseContext, restoreContext, resizePicture, padAxis, padButton, losePad,
-    // setMuted); `sounds`: a GameSounds; `page`: what the page shows
-    // (showRunning, showEnded, showUnsupported, showSoundNote, showMuted);
+    // setMuted, offerGameSoFar; for replays readReplay, checkReplay,
+    // checkedFraction, replayError, watch); `sounds`: a GameSounds; `page`:
+    // what the page shows (showRunning, showEnded, showUnsupported,
+    // showSoundNote, showMuted, showPlaying, showChecking, showWatching);
     // `wakeLock`: keeps the screen on while wanted (a ScreenWakeLock);
-    // `muted`: the player's choice of sound from an earlier visit.
-    constructor({ engine, sounds, page, wakeLock = noWakeLock, muted = false }) {
+    // `muted`: the player's choice of sound from an earlier visit;
+    // `nextTask(go)`: calls go() once the page has answered its events.
+    constructor({ engine, sounds, page, wakeLock = noWakeLock, muted = false, nextTask = nextTimer }) {
         this.engine = engine;
         this.sounds = sounds;
         this.page = page;
         this.wakeLock = wakeLock;
+        this.nextTask = nextTask;
         this.running = false;
         this.touched = false;
         this.visible = true;
         this.muted = muted;
+        // The replay under way, checked or watched: {checking, end(how)}.
+        this.watching = null;
+        this.fast = false;
     }
 
     // Whether the player has not yet pressed, clicked or turned anything.
@@ -54,13 +67,26 @@ export class BrowserGame {
             this.toggleSound();
             return;
         }
+        if (this.checking()) {
+            if (key === Key.Escape) this.finishWatching({ left: true });
+            return;
+        }
         if (!this.running) {
             if (key === Key.Space) this.launchAgain();
             return;
         }
         if (key !== Key.Escape) this.sounds.unlock();
+        if (key === Key.Fast && this.watching) {
+            this.fast = !this.fast;
+            this.page.showWatchControls(true, this.fast);
+        }
         if (!this.engine.pressKey(key)) {
-            this.end();
+            if (this.watching) {
+                this.running = false;
+                this.finishWatching({ left: true });
+            } else {
+                this.end();
+            }
             return;
         }
         this.follow();
@@ -73,9 +99,11 @@ export class BrowserGame {
     }
 
     // Returns whether the game now follows this pointer. After the end, a
-    // press only launches the new game, which starts at its title.
+    // press only launches the new game, which starts at its title. A replay
+    // watched takes a press as its pause, and follows no pointer.
     pressPointer(x, y) {
         this.touched = true;
+        if (this.checking()) return false;
         if (!this.running) {
             this.launchAgain();
             return false;
@@ -83,7 +111,7 @@ export class BrowserGame {
         this.sounds.unlock();
         this.engine.pressPointer(x, y);
         this.follow();
-        return true;
+        return this.watching === null;
     }
 
     movePointer(x, y) {
@@ -118,6 +146,7 @@ export class BrowserGame {
     }
 
     holdButton(pad, button, down) {
+        if (this.checking()) return;
         if (!this.running) {
             if (down) this.launchAgain();
             return;
@@ -130,6 +159,94 @@ export class BrowserGame {
 
     losePad(pad) {
         if (this.running) this.engine.losePad(pad);
+    }
+
+    // The page is going away: the game in play, as far as it went, is offered
+    // as a replay (the page keeps the best).
+    offerGameSoFar() {
+        if (this.running && !this.watching) this.engine.offerGameSoFar();
+    }
+
+    // Plays a replay's bytes in the canvas in place of the game, once the
+    // game has checked them to their digest: whatever the canvas showed
+    // stops first (a game in play ends as Escape ends it). `gesture`: the
+    // player asked for it, which lets sound start. Resolves to how the
+    // watching ended: {refused: why}, {ended: {score, level, asRecorded,
+    // error}} at the replay's end, {left: true} by Escape, or {replaced:
+    // true} where something else took the canvas. After it, nothing runs
+    // in the canvas until the next launch.
+    async watch(bytes, { gesture = false } = {}) {
+        this.stop();
+        this.touched = true;
+        if (gesture) this.sounds.unlock();
+        const watch = { checking: true, end: null };
+        this.watching = watch;
+        const ended = new Promise((resolve) => {
+            watch.end = resolve;
+        });
+        const read = this.engine.readReplay(bytes);
+        let refusal = read.error ?? null;
+        while (refusal === null) {
+            const step = this.engine.checkReplay(kCheckFrames);
+            if (step > 0) break;
+            if (step < 0) {
+                refusal = this.engine.replayError();
+                break;
+            }
+            this.page.showChecking(this.engine.checkedFraction());
+            await new Promise((go) => this.nextTask(go));
+            if (this.watching !== watch) return ended;
+        }
+        if (refusal !== null) {
+            this.finishWatching({ refused: refusal });
+            return ended;
+        }
+        if (!this.engine.watch()) {
+            this.page.showUnsupported("WebGL");
+            this.finishWatching({ replaced: true });
+            return ended;
+        }
+        watch.checking = false;
+        this.running = true;
+        this.fast = false;
+        this.page.showWatchControls(true, false);
+        if (!this.visible) this.engine.setVisible(false);
+        this.engine.setMuted(this.muted);
+        // The replay's game hears the music from its start, as a new game does.
+        this.sounds.restartMusic();
+        this.page.showWatching();
+        this.follow();
+        return ended;
+    }
+
+    // The replay watched has played to its end: its frames have stopped.
+    watchedToEnd(outcome) {
+        if (!this.watching || this.watching.checking) return;
+        this.running = false;
+        this.wakeLock.want(false);
+        this.finishWatching({ ended: outcome });
+    }
+
+    // Ends whatever the canvas shows, at once: a game in play as Escape ends
+    // it, a replay checked or watched.
+    stop() {
+        this.finishWatching({ replaced: true });
+        if (!this.running) return;
+        this.running = false;
+        this.engine.pressKey(Key.Escape);
+        this.wakeLock.want(false);
+    }
+
+    checking() {
+        return this.watching?.checking === true;
+    }
+
+    finishWatching(how) {
+        const watch = this.watching;
+        if (!watch) return;
+        this.watching = null;
+        if (!watch.checking) this.page.showWatchControls(false, false);
+        watch.end(how);
     }
 
     // Any other gesture the browser lets sound start on.
@@ -200,7 +317,8 @@ export class BrowserGame {
     follow() {
         const state = this.engine.state();
         this.sounds.hold(!this.visible || state === State.Paused || this.muted);
-        this.wakeLock.want(this.visible && state === State.Playing);
+        this.wakeLock.want(this.visible && (state === State.Playing || state === State.Watching));
         this.page.showSoundNote(this.sounds.waitsForGesture());
+        if (state === State.Playing) this.page.showPlaying();
     }
 }

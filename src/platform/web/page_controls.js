@@ -6,6 +6,10 @@ const kKeysSoundNote = " · sound off: a tap or a key turns it on";
 const kTouchHelp = "Tap: start or go on · drag round the middle: steer";
 const kTouchSoundNote = " · sound off: a tap turns it on";
 export const kPadHelp = " · pad: A start · stick or d-pad: steer · Start: pause";
+// While a replay is watched: its own controls, which the buttons beside
+// the line offer to a finger.
+const kKeysWatchHelp = "P or click: pause · F: fast · Esc: stop watching";
+const kTouchWatchHelp = "Tap: pause or go on";
 
 // A screen that is only touched: its main pointer is a finger and no mouse
 // or pen is there at all. A tablet with a mouse or a keyboard's touchpad
@@ -15,20 +19,26 @@ export function touchOnly(matchMedia) {
     return matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches;
 }
 
-// {help, soundNote}: the words for the player's input.
-export function controlsText(touch) {
-    return touch ? { help: kTouchHelp, soundNote: kTouchSoundNote } : { help: kKeysHelp, soundNote: kKeysSoundNote };
+// {help, soundNote}: the words for the player's input, in play or while a
+// replay is watched.
+export function controlsText(touch, watching = false) {
+    const soundNote = touch ? kTouchSoundNote : kKeysSoundNote;
+    if (watching) return { help: touch ? kTouchWatchHelp : kKeysWatchHelp, soundNote };
+    return { help: touch ? kTouchHelp : kKeysHelp, soundNote };
 }
 
 // Writes the words now, and again when a mouse comes or goes, then calls
-// `changed` (the line may have grown or shrunk). Returns a function that
-// adds the pad's controls once a pad shows itself.
+// `changed` (the line may have grown or shrunk). Returns {showPads}, which
+// adds the pad's controls once a pad shows itself, and {showWatching}, which
+// speaks of a replay's controls while one is watched.
 export function speakToInput(win, help, soundNote, changed = () => {}) {
     const match = (query) => win.matchMedia?.(query);
     let pads = false;
+    let watching = false;
     const write = () => {
-        const text = controlsText(touchOnly(match));
-        help.textContent = pads ? text.help + kPadHelp : text.help;
+        const text = controlsText(touchOnly(match), watching);
+        // A pad does nothing to a replay.
+        help.textContent = pads && !watching ? text.help + kPadHelp : text.help;
         soundNote.textContent = text.soundNote;
     };
     for (const query of ["(pointer: coarse)", "(any-pointer: fine)"]) {
@@ -38,12 +48,19 @@ export function speakToInput(win, help, soundNote, changed = () => {}) {
         });
     }
     write();
-    return () => {
+    const showPads = () => {
         if (pads) return;
         pads = true;
         write();
         changed();
     };
+    const showWatching = (now) => {
+        if (watching === now) return;
+        watching = now;
+        write();
+        changed();
+    };
+    return { showPads, showWatching };
 }
 
 // A button of the line under the canvas: its press is its own, so it
@@ -57,7 +74,11 @@ export function ownButton(button, onPress) {
     });
 }
 
-// The sound button says what it will do.
+// The sound button says what it will do, and so does the replay's speed.
 export function soundButtonLabel(muted) {
     return muted ? "Unmute" : "Mute";
+}
+
+export function fastButtonLabel(fast) {
+    return fast ? "Normal speed" : "Fast";
 }

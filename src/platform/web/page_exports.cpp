@@ -1,17 +1,35 @@
 // What the page's script calls: one game at a time, launched at load and
-// again after Escape.
+// again after Escape, or one replay watched in its place.
 
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/replay_format.h"
+#include "platform/web/replay_check_steps.h"
 #include "platform/web/web_session.h"
 
 namespace {
 
 std::unique_ptr<WebSession> session;
+
+// A replay the page hands over: its bytes, then the replay read from them
+// and checked, then watched.
+std::vector<std::uint8_t> replayBytes;
+std::unique_ptr<ReplayCheckSteps> replayCheck;
+std::string replayError;
+
+// Where the check ended: 1 verified, -1 refused.
+int checkEnded() {
+    const ReplayCheck outcome = replayCheck->outcome();
+    if (outcome.reachesDigest) return 1;
+    replayError = outcome.error;
+    return -1;
+}
 
 }  // namespace
 
@@ -25,6 +43,72 @@ EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
     if (!fresh->start("#game", static_cast<std::uint32_t>(std::time(nullptr)))) return 0;
     session = std::move(fresh);
     return 1;
+}
+
+// Watches the replay that zelmur_check_replay verified, in place of any game.
+// Returns 0 where there is none, or the page has no WebGL.
+EMSCRIPTEN_KEEPALIVE int zelmur_watch() {
+    if (!replayCheck || !replayCheck->over() || checkEnded() != 1) return 0;
+    session.reset();
+    auto fresh = std::make_unique<WebSession>();
+    if (!fresh->watch("#game", replayCheck->replay())) return 0;
+    session = std::move(fresh);
+    replayCheck.reset();
+    return 1;
+}
+
+// Room for the `size` bytes of a replay, which the page writes there before
+// zelmur_read_replay; null where no replay is that large.
+EMSCRIPTEN_KEEPALIVE std::uint8_t* zelmur_replay_room(int size) {
+    replayCheck.reset();
+    if (size <= 0 || static_cast<std::size_t>(size) > kLargestReplayBytes) return nullptr;
+    replayBytes.assign(static_cast<std::size_t>(size), 0);
+    return replayBytes.data();
+}
+
+// Reads the bytes written into the room. Returns the replay's final score, or
+// -1 where they are no replay of this game (zelmur_replay_error says why).
+EMSCRIPTEN_KEEPALIVE int zelmur_read_replay() {
+    Replay replay;
+    const bool read = readReplay(replayBytes.data(), replayBytes.size(), replay, replayError);
+    std::vector<std::uint8_t>().swap(replayBytes);
+    if (!read) return -1;
+    replayCheck = std::make_unique<ReplayCheckSteps>(std::move(replay));
+    return static_cast<int>(replayCheck->replay().finalScore);
+}
+
+// Plays up to `frames` more frames of the replay read, headless, as the
+// desktop's checker plays it. Returns 0 while the check goes on, 1 once the
+// replay is verified, -1 where it is refused (zelmur_replay_error says why).
+EMSCRIPTEN_KEEPALIVE int zelmur_check_replay(int frames) {
+    if (!replayCheck) {
+        replayError = "no replay was read";
+        return -1;
+    }
+    if (!replayCheck->advance(static_cast<std::uint64_t>(frames))) return 0;
+    return checkEnded();
+}
+
+// The frames of the replay read, and how many of them the check has played.
+EMSCRIPTEN_KEEPALIVE double zelmur_replay_frames() {
+    return replayCheck ? static_cast<double>(replayCheck->replay().frameCount) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double zelmur_replay_checked_frames() {
+    return replayCheck ? static_cast<double>(replayCheck->framesPlayed()) : 0;
+}
+
+// Why the last replay was refused, in a line a player can read.
+EMSCRIPTEN_KEEPALIVE const char* zelmur_replay_error() { return replayError.c_str(); }
+
+// The largest replay of this game, in bytes: a page refuses a longer one unread.
+EMSCRIPTEN_KEEPALIVE double zelmur_largest_replay() {
+    return static_cast<double>(kLargestReplayBytes);
+}
+
+// The page is going away: it is handed the game in play, as far as it went.
+EMSCRIPTEN_KEEPALIVE void zelmur_offer_game_so_far() {
+    if (session) session->offerGameSoFar();
 }
 
 // Returns 0 once the key has ended the game: there is no process to end in a

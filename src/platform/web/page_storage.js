@@ -30,3 +30,13 @@ export function writeItem(storage, key, text) {
         return false;
     }
 }
+
+// Returns whether nothing is kept under `key` any more.
+export function removeItem(storage, key) {
+    try {
+        storage?.removeItem(key);
+        return true;
+    } catch {
+        return false;
+    }
+}

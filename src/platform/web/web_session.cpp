@@ -4,9 +4,11 @@
 
 #include <utility>
 
+#include "platform/web/page_replays.h"
 #include "platform/web/page_score.h"
 #include "platform/web/page_sounds.h"
 #include "view/frame.h"
+#include "view/replay_label.h"
 
 namespace {
 
@@ -30,14 +32,26 @@ bool WebSession::start(const char* canvasSelector, std::uint32_t seed) {
     if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
     game_.random.reseed(seed);
     game_.reset();
+    recorder_.begin(game_, seed);
+    playFrame();
+    return true;
+}
+
+bool WebSession::watch(const char* canvasSelector, const Replay& replay) {
+    if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
+    watched_ = std::make_unique<Watched>(replay);
+    watched_->run.emplace(watched_->replay, game_, kWidth, kHeight, frame_);
     playFrame();
     return true;
 }
 
 bool WebSession::pressKey(PageKey key) {
+    if (watched_) return pressWatchingKey(key);
     const bool wasPaused = game_.paused;
     switch (key) {
         case PageKey::Escape:
+            // A game that never left the title has nothing worth keeping.
+            if (game_.started) offerReplayToPage(recorder_.quit(game_));
             return false;
         case PageKey::Left:
             game_.pressLeft();
@@ -51,16 +65,42 @@ bool WebSession::pressKey(PageKey key) {
         case PageKey::Pause:
             game_.pressPause();
             break;
+        case PageKey::Fast:
+            break;  // a watcher's key
+    }
+    follow(wasPaused);
+    return true;
+}
+
+bool WebSession::pressWatchingKey(PageKey key) {
+    const bool wasPaused = watched_->controls.paused();
+    switch (key) {
+        case PageKey::Escape:
+            return false;
+        case PageKey::Pause:
+            watched_->controls.togglePause();
+            break;
+        case PageKey::Fast:
+            watched_->controls.toggleFast();
+            break;
+        default:
+            break;  // a replay is not steered
     }
     follow(wasPaused);
     return true;
 }
 
 void WebSession::turnWheel(float notches) {
+    if (watched_) return;
     if (const int steps = wheel_.take(notches)) game_.moveWheel(steps);
 }
 
 void WebSession::pressPointer(int x, int y) {
+    if (watched_) {
+        // A tap is a touch screen's P.
+        (void)pressWatchingKey(PageKey::Pause);
+        return;
+    }
     const bool wasPaused = game_.paused;
     game_.pressMouseButton();
     // A finger has no position before it touches: the press itself steers.
@@ -68,15 +108,20 @@ void WebSession::pressPointer(int x, int y) {
     follow(wasPaused);
 }
 
-void WebSession::movePointer(int x, int y) { game_.movePointer(x, y, kWidth, kHeight); }
+void WebSession::movePointer(int x, int y) {
+    if (!watched_) game_.movePointer(x, y, kWidth, kHeight);
+}
 
-void WebSession::releasePointer() { game_.releaseMouseButton(); }
+void WebSession::releasePointer() {
+    if (!watched_) game_.releaseMouseButton();
+}
 
 void WebSession::movePadAxis(unsigned pad, PadAxis axis, float position) {
-    pads_.moveAxis(game_, pad, axis, position);
+    if (!watched_) pads_.moveAxis(game_, pad, axis, position);
 }
 
 void WebSession::holdPadButton(unsigned pad, PadButton button, bool down) {
+    if (watched_) return;
     const bool wasPaused = game_.paused;
     pads_.holdButton(game_, pad, button, down);
     follow(wasPaused);
@@ -85,24 +130,33 @@ void WebSession::holdPadButton(unsigned pad, PadButton button, bool down) {
 void WebSession::losePad(unsigned pad) { pads_.disconnect(pad); }
 
 void WebSession::setVisible(bool visible) {
-    const bool wasPaused = game_.paused;
+    const bool wasPaused = showsPaused();
     visible_ = visible;
-    if (!visible) game_.lookAway();
+    if (!visible) lookAway();
     follow(wasPaused);
 }
 
 void WebSession::loseContext() {
-    const bool wasPaused = game_.paused;
+    const bool wasPaused = showsPaused();
     contextLost_ = true;
     canvas_.lose();
-    game_.lookAway();
+    lookAway();
     follow(wasPaused);
+}
+
+void WebSession::lookAway() {
+    if (!watched_) {
+        game_.lookAway();
+    } else if (!watched_->controls.paused() && !watched_->over) {
+        // The watcher's pause: the rules never hear of it.
+        watched_->controls.togglePause();
+    }
 }
 
 bool WebSession::restoreContext() {
     if (!canvas_.restore()) return false;
     contextLost_ = false;
-    if (game_.paused) showPaused();
+    if (showsPaused()) showPaused();
     keepFramesGoing();
     return true;
 }
@@ -111,15 +165,33 @@ void WebSession::resizePicture() {
     if (contextLost_ || !canvas_.resize()) return;
     // The new buffer is blank: the frame on show is drawn again at once
     // rather than at the next frame, and a paused game shows its picture.
-    if (game_.paused) {
+    if (showsPaused()) {
         showPaused();
     } else {
         canvas_.present(frame_);
     }
 }
 
+void WebSession::offerGameSoFar() {
+    if (!watched_ && game_.started) offerReplayToPage(recorder_.quit(game_));
+}
+
+PlayState WebSession::state() const {
+    if (showsPaused()) return PlayState::Paused;
+    if (watched_) return PlayState::Watching;
+    return game_.started ? PlayState::Playing : PlayState::Title;
+}
+
+std::uint64_t WebSession::framesWatched() const {
+    return watched_ ? watched_->run->outcome(game_).framesPlayed : 0;
+}
+
+bool WebSession::showsPaused() const {
+    return watched_ ? watched_->controls.paused() : game_.paused;
+}
+
 void WebSession::follow(bool wasPaused) {
-    if (game_.paused && !wasPaused) showPaused();
+    if (showsPaused() && !wasPaused) showPaused();
     keepFramesGoing();
 }
 
@@ -129,7 +201,8 @@ void WebSession::showPaused() {
 }
 
 void WebSession::keepFramesGoing() {
-    const bool wanted = visible_ && !contextLost_ && !game_.paused;
+    const bool over = watched_ && watched_->over;
+    const bool wanted = visible_ && !contextLost_ && !showsPaused() && !over;
     if (wanted && timer_ == 0) {
         timer_ = emscripten_set_timeout(playFrameOnTimer, kPauseAfterFrameMs, this);
     } else if (!wanted && timer_ != 0) {
@@ -142,17 +215,49 @@ void WebSession::playFrameOnTimer(void* session) { static_cast<WebSession*>(sess
 
 void WebSession::playFrame() {
     timer_ = 0;
+    if (watched_) {
+        playWatchedFrames();
+    } else {
+        playGameFrame();
+    }
+    // Waiting after the frame's work, as the desktop sleeps, rather than on
+    // the display's refresh: the pace stays the same on every screen.
+    keepFramesGoing();
+}
+
+void WebSession::playGameFrame() {
     if (beforeFrame_) beforeFrame_(game_);
+    recorder_.beforeRules(game_);
     const FrameEvents events = game_.update();
+    const std::optional<Replay> ended = recorder_.afterRules(game_, events);
     playInPage(events.cues);
     if (events.gameOver) restartMusicInPage();
     // The page keeps the best score of play; the title's own round scores nothing.
     if (game_.started && game_.score != shownScore_) offerScoreToPage(game_.score);
     shownScore_ = game_.score;
+    if (ended) offerReplayToPage(*ended);
     composeFrame(game_, game_.random, kWidth, kHeight, frame_);
     canvas_.present(frame_);
     game_.finishFrame();
-    // Waiting after the frame's work, as the desktop sleeps, rather than on
-    // the display's refresh: the pace stays the same on every screen.
-    keepFramesGoing();
+}
+
+void WebSession::playWatchedFrames() {
+    Watched& watched = *watched_;
+    // Every frame is composed, shown or not: the picture draws random numbers too.
+    for (int i = 0; i < watched.controls.framesPerTick() && !watched.over; ++i) {
+        if (!watched.run->feed(game_)) {
+            watched.over = true;
+            break;
+        }
+        const FrameEvents events = game_.update();
+        watched.run->afterRules(game_, events);
+        playInPage(events.cues);
+        composeFrame(game_, game_.random, kWidth, kHeight, frame_);
+        game_.finishFrame();
+        watched.over = watched.run->over();
+    }
+    drawReplayLabel(kWidth, kHeight, frame_);
+    canvas_.present(frame_);
+    tellPageReplayProgress(framesWatched());
+    if (watched.over) tellPageReplayWatched(watched.run->outcome(game_));
 }

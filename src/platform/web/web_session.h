@@ -3,21 +3,28 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/game.h"
 #include "core/gamepads.h"
+#include "core/replay.h"
+#include "core/replay_recorder.h"
 #include "core/wheel_steps.h"
 #include "platform/web/webgl_canvas.h"
 #include "view/display_list.h"
+#include "view/replay_check.h"
+#include "view/replay_controls.h"
 
-// The keys the game listens to, by the numbers the page's script sends.
-enum class PageKey { Left = 0, Right = 1, Space = 2, Escape = 3, Pause = 4 };
+// The keys the game listens to, by the numbers the page's script sends (5,
+// M, is the page's own).
+enum class PageKey { Left = 0, Right = 1, Space = 2, Escape = 3, Pause = 4, Fast = 6 };
 
 // Where the game stands, by the numbers the page's script reads.
-enum class PlayState { Title = 0, Playing = 1, Paused = 2 };
+enum class PlayState { Title = 0, Playing = 1, Paused = 2, Watching = 3 };
 
-// One game in the page, from its launch until Escape: the canvas it draws
-// into, and the frames, paced by a timer as the desktop paces them by sleeping.
+// One game in the page, from its launch until Escape, or one replay watched:
+// the canvas it draws into, and the frames, paced by a timer as the desktop
+// paces them by sleeping.
 //
 // The browser hands the page its input between frames, on the one thread
 // that also runs the frames, so each input reaches the game before the next
@@ -25,7 +32,7 @@ enum class PlayState { Title = 0, Playing = 1, Paused = 2 };
 //
 // Frames run only while the game is not paused, the page is seen and the
 // canvas has its context; otherwise no timer is left waiting. They never
-// catch up: one frame of rules per wake.
+// catch up: one frame of rules per wake (four, for a replay watched fast).
 class WebSession {
   public:
     // `beforeFrame` runs before each frame's rules, as the desktop's does.
@@ -36,15 +43,21 @@ class WebSession {
     WebSession& operator=(const WebSession&) = delete;
 
     // Opens the canvas, seeds the game's random numbers, gives the game its
-    // start values and plays the first frame. Returns false where the page
-    // has no WebGL to draw with.
+    // start values and plays the first frame; every game from here on is
+    // recorded, and the page is handed each one that ends. Returns false
+    // where the page has no WebGL to draw with.
     bool start(const char* canvasSelector, std::uint32_t seed);
+    // Opens the canvas and plays `replay`, which has been checked, frame by
+    // frame with the word "replay" over it, until its end, when the page
+    // hears how it ended. Returns false where the page has no WebGL.
+    bool watch(const char* canvasSelector, const Replay& replay);
 
-    // Returns false for the key that ends the game.
+    // Returns false for the key that ends the game, or the watching.
     [[nodiscard]] bool pressKey(PageKey key);
     // Wheel notches, positive away from the player, as SFML counts them.
     void turnWheel(float notches);
-    // A pointer in canvas pixels of the 800 x 600 picture.
+    // A pointer in canvas pixels of the 800 x 600 picture. While a replay is
+    // watched, a press pauses it or goes on, and nothing steers.
     void pressPointer(int x, int y);
     void movePointer(int x, int y);
     void releasePointer();
@@ -70,14 +83,34 @@ class WebSession {
     // on show is drawn again at that size.
     void resizePicture();
 
-    [[nodiscard]] PlayState state() const {
-        if (game_.paused) return PlayState::Paused;
-        return game_.started ? PlayState::Playing : PlayState::Title;
-    }
+    // The page is going away: it is handed the game in play as far as it
+    // went, which goes on if the page comes back.
+    void offerGameSoFar();
+
+    [[nodiscard]] PlayState state() const;
+    // Frames of the replay watched played so far.
+    [[nodiscard]] std::uint64_t framesWatched() const;
 
   private:
+    // A replay played in the canvas, and the watcher's controls over it.
+    struct Watched {
+        explicit Watched(const Replay& played) : replay(played) {}
+        Replay replay;
+        std::optional<ReplayRun> run;
+        ReplayControls controls;
+        bool over = false;
+    };
+
     static void playFrameOnTimer(void* session);
     void playFrame();
+    void playGameFrame();
+    void playWatchedFrames();
+    bool pressWatchingKey(PageKey key);
+    // The page is out of sight or without its picture: play pauses, and so
+    // does a replay watched.
+    void lookAway();
+    // A paused game, or a replay the watcher paused, shows "paused".
+    [[nodiscard]] bool showsPaused() const;
     // After anything that may have paused or resumed the game.
     void follow(bool wasPaused);
     void showPaused();
@@ -85,6 +118,8 @@ class WebSession {
 
     std::function<void(Game&)> beforeFrame_;
     Game game_;
+    ReplayRecorder recorder_;
+    std::unique_ptr<Watched> watched_;
     WebGlCanvas canvas_;
     WheelSteps wheel_;
     Gamepads pads_;

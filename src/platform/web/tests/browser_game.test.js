@@ -8,7 +8,10 @@ import { PadAxis, PadButton } from "../page_gamepads.js";
 // in one shared list, in order. What the game keeps in step with its state
 // (the sound held, the screen kept on, the note about sound) is kept apart,
 // as the latest value of each.
-function gameWith({ webgl = true, restores = true, muted = false } = {}) {
+// `replay`: how the game takes a replay's bytes: {error} where they do not
+// read, else `steps` answers of checkReplay (0 going on, 1 verified, -1
+// refused with `why`).
+function gameWith({ webgl = true, restores = true, muted = false, replay = { steps: [1] } } = {}) {
     const calls = [];
     const record = (name, result) => (...args) => {
         calls.push([name, ...args]);
@@ -36,11 +39,24 @@ function gameWith({ webgl = true, restores = true, muted = false } = {}) {
         padButton: record("padButton"),
         losePad: record("losePad"),
         setMuted: record("setMuted"),
+        offerGameSoFar: record("offerGameSoFar"),
+        readReplay: (bytes) => {
+            calls.push(["readReplay", bytes.length]);
+            return replay.error ? { error: replay.error } : { score: 10 };
+        },
+        checkReplay: (frames) => {
+            calls.push(["checkReplay", frames]);
+            return replay.steps.shift() ?? 1;
+        },
+        checkedFraction: () => 0.5,
+        replayError: () => replay.why,
+        watch: record("watch", webgl),
         state: () => now.state,
     };
     const sounds = {
         unlock: record("unlock"),
         close: record("close"),
+        restartMusic: record("restartMusic"),
         hold: keep("held"),
         waitsForGesture: () => now.waitsForGesture,
     };
@@ -50,9 +66,14 @@ function gameWith({ webgl = true, restores = true, muted = false } = {}) {
         showUnsupported: record("showUnsupported"),
         showSoundNote: keep("note"),
         showMuted: record("showMuted"),
+        showPlaying: keep("playing"),
+        showChecking: record("showChecking"),
+        showWatching: record("showWatching"),
+        showWatchControls: (watching, fast) => keep("watchControls")({ watching, fast }),
     };
     const wakeLock = { want: keep("screenOn") };
-    const game = new BrowserGame({ engine, sounds, page, wakeLock, muted });
+    // The page's next task at once: a check goes on as soon as it has let go.
+    const game = new BrowserGame({ engine, sounds, page, wakeLock, muted, nextTask: (go) => go() });
     const since = (mark) => calls.slice(mark);
     return { game, calls, since, now, kept };
 }
@@ -167,6 +188,8 @@ describe("what follows the game's state", () => {
         { state: State.Paused, visible: false, held: true, screenOn: false },
         { state: State.Title, visible: true, muted: true, held: true, screenOn: false },
         { state: State.Playing, visible: true, muted: true, held: true, screenOn: true },
+        { state: State.Watching, visible: true, held: false, screenOn: true },
+        { state: State.Watching, visible: false, held: true, screenOn: false },
     ];
     for (const { state, visible, muted = false, held, screenOn } of cases) {
         const name = `${Object.keys(State)[state]}, ${visible ? "in sight" : "hidden"}${muted ? ", muted" : ""}`;
@@ -373,4 +396,108 @@ describe("pads", () => {
             assert.deepEqual(since(mark), []);
         });
     }
+});
+
+describe("a replay watched", () => {
+    const bytes = new Uint8Array(40);
+    const calledNames = (made) => made.map(([call]) => call);
+    // Resolves to how the watch ended, or to "watching" while it goes on.
+    const soFar = (watching) => Promise.race([watching, new Promise((go) => setImmediate(() => go("watching")))]);
+
+    it("is checked a slice at a time, letting the page answer between, then played in place of the game", async () => {
+        const { game, calls, since, now, kept } = gameWith({ replay: { steps: [0, 0, 1] } });
+        game.launch();
+        now.state = State.Playing;
+        const mark = calls.length;
+        const watching = game.watch(bytes, { gesture: true });
+        now.state = State.Watching;
+        assert.equal(await soFar(watching), "watching");
+        // The game in play ends as by Escape, with no word of an end.
+        assert.deepEqual(calledNames(since(mark)), [
+            "pressKey", "unlock", "readReplay",
+            "checkReplay", "showChecking", "checkReplay", "showChecking", "checkReplay",
+            "watch", "setMuted", "restartMusic", "showWatching",
+        ]);
+        assert.deepEqual(since(mark)[0], ["pressKey", Key.Escape]);
+        assert.deepEqual([game.running, kept.screenOn, kept.watchControls], [true, true, { watching: true, fast: false }]);
+    });
+
+    const refusals = [
+        { name: "bytes that are no replay", replay: { error: "this is not a zelmur replay" }, why: "this is not a zelmur replay" },
+        { name: "a replay that does not reach its digest", replay: { steps: [0, -1], why: "the replay does not reach its own digest" },
+          why: "the replay does not reach its own digest" },
+    ];
+    for (const { name, replay, why } of refusals) {
+        it(`refuses ${name}, saying why, and leaves the canvas to a launch`, async () => {
+            const { game, calls } = gameWith({ replay });
+            game.launch();
+            assert.deepEqual(await game.watch(bytes), { refused: why });
+            assert.equal(calls.some(([call]) => call === "watch"), false);
+            assert.equal(game.running, false);
+        });
+    }
+
+    it("stops its check at Escape, and takes no other key meanwhile", async () => {
+        const { game, calls, since } = gameWith({ replay: { steps: [0, 0, 0, 0] } });
+        let escaped = false;
+        game.page.showChecking = () => {
+            // Keys between two slices of the check.
+            game.pressKey(Key.Space);
+            game.pressPointer(1, 1);
+            if (!escaped) game.pressKey(Key.Escape);
+            escaped = true;
+        };
+        const mark = calls.length;
+        assert.deepEqual(await game.watch(bytes), { left: true });
+        assert.deepEqual(calledNames(since(mark)), ["readReplay", "checkReplay"]);
+        assert.equal(game.running, false);
+    });
+
+    it("ends at Escape, at its end, or when another takes the canvas, each saying so", async () => {
+        const ends = [
+            ["Escape", (game) => game.pressKey(Key.Escape), { left: true }],
+            ["its end", (game) => game.watchedToEnd({ score: 5, level: 2, asRecorded: true, error: "" }),
+             { ended: { score: 5, level: 2, asRecorded: true, error: "" } }],
+            ["another replay", (game) => game.watch(bytes), { replaced: true }],
+        ];
+        for (const [name, end, how] of ends) {
+            const { game, calls, now, kept } = gameWith();
+            const watching = game.watch(bytes);
+            now.state = State.Watching;
+            await soFar(watching);
+            end(game);
+            assert.deepEqual(await watching, how, name);
+            assert.equal(kept.watchControls.watching, name === "another replay", name);
+            // The end of a replay is no end of the page: the sound stays for what comes next.
+            assert.equal(calls.some(([call]) => call === "close" || call === "showEnded"), false, name);
+        }
+    });
+
+    it("is paused by a press, follows no pointer, and is told F with the button's label", async () => {
+        const { game, calls, since, now, kept } = gameWith();
+        game.watch(bytes);
+        now.state = State.Watching;
+        await soFar(Promise.resolve());
+        const mark = calls.length;
+        assert.equal(game.pressPointer(5, 6), false);
+        game.pressKey(Key.Fast);
+        assert.deepEqual(kept.watchControls, { watching: true, fast: true });
+        game.pressKey(Key.Fast);
+        assert.deepEqual(kept.watchControls, { watching: true, fast: false });
+        assert.deepEqual(since(mark).filter(([call]) => call !== "unlock"),
+                         [["pressPointer", 5, 6], ["pressKey", Key.Fast], ["pressKey", Key.Fast]]);
+    });
+
+    it("offers the game in play as far as it went when the page goes, and nothing else", async () => {
+        const { game, calls, now } = gameWith();
+        const offers = () => calls.filter(([call]) => call === "offerGameSoFar").length;
+        game.offerGameSoFar();
+        game.launch();
+        now.state = State.Playing;
+        game.offerGameSoFar();
+        game.watch(bytes);
+        await soFar(Promise.resolve());
+        game.offerGameSoFar();
+        assert.equal(offers(), 1);
+    });
 });

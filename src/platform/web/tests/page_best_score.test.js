@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { BestScore, kBestScoreKey, scoreOf } from "../page_best_score.js";
+import { BestScore, kBestReplayKey, kBestScoreKey, scoreOf } from "../page_best_score.js";
 
 describe("a stored best score", () => {
     const cases = [
@@ -172,5 +172,109 @@ describe("the best score", () => {
         k.best.flush();
         assert.deepEqual(k.shown, [null, 10, 20, 30]);
         assert.deepEqual([error, warn, log].map((spy) => spy.mock.callCount()), [0, 0, 0]);
+    });
+});
+
+// A best score over a storage of items by key, with the replays' texts
+// standing for replays whose final score the text ends with ("r120": 120).
+function keeperOfReplays(items = {}, { refuse = () => false } = {}) {
+    const kept = new Map(Object.entries(items));
+    const storage = {
+        getItem: (key) => kept.get(key) ?? null,
+        setItem: (key, text) => {
+            if (refuse(key, text)) throw new DOMException("full", "QuotaExceededError");
+            kept.set(key, text);
+        },
+        removeItem: (key) => kept.delete(key),
+    };
+    const buttons = [];
+    // The clock stands still: a write within 250 ms of the last waits for the flush.
+    const best = new BestScore({
+        storage,
+        show: () => {},
+        showReplay: (shown) => buttons.push(shown),
+        now: () => 0,
+        setTimer: () => 1,
+        clearTimer: () => {},
+    });
+    const scoreOfReplay = (text) => (/^r[0-9]+$/.test(text) ? Number(text.slice(1)) : null);
+    return {
+        best,
+        buttons,
+        storage: kept,
+        read: () => best.keepStoredReplay(scoreOfReplay),
+        stored: () => [kept.get(kBestScoreKey) ?? null, kept.get(kBestReplayKey) ?? null],
+    };
+}
+
+describe("the best game's replay", () => {
+    const stored = [
+        { name: "the replay of the best score", replay: "r120", kept: true },
+        { name: "a replay of another score", replay: "r90", kept: false },
+        { name: "something that is no replay", replay: "garbage", kept: false },
+    ];
+    for (const { name, replay, kept } of stored) {
+        it(`${kept ? "is kept" : "is dropped from storage"} where storage holds ${name}`, () => {
+            const k = keeperOfReplays({ [kBestScoreKey]: "120", [kBestReplayKey]: replay });
+            k.read();
+            assert.equal(k.best.replay, kept ? replay : null);
+            assert.deepEqual(k.buttons, kept ? [true] : []);
+            assert.deepEqual(k.stored(), ["120", kept ? replay : null]);
+        });
+    }
+
+    it("is dropped where storage holds a replay and no best score", () => {
+        const k = keeperOfReplays({ [kBestReplayKey]: "r0" });
+        k.read();
+        assert.deepEqual(k.stored(), [null, null]);
+    });
+
+    it("is that of the first game to reach the best, stored with it at once", () => {
+        const k = keeperOfReplays({ [kBestScoreKey]: "100" });
+        k.read();
+        k.best.offerReplay("r50", 50); // no best
+        assert.deepEqual([k.best.replay, k.stored()], [null, ["100", null]]);
+        k.best.offerReplay("r100", 100); // the stored best's own game is not known: the first to reach it
+        k.best.offerReplay("r100-again", 100);
+        assert.deepEqual([k.best.replay, k.stored()], ["r100", ["100", "r100"]]);
+        k.best.offerReplay("r130", 130);
+        assert.deepEqual([k.best.replay, k.stored()], ["r130", ["130", "r130"]]);
+        assert.deepEqual(k.buttons, [true, true]);
+    });
+
+    it("leaves storage while a game in play passes it, until that game's own replay comes", () => {
+        const k = keeperOfReplays();
+        k.best.offerReplay("r100", 100);
+        k.best.offer(150);
+        k.best.flush();
+        assert.deepEqual(k.stored(), ["150", null]);
+        // The last game's replay stays for the page until the new one comes.
+        assert.equal(k.best.replay, "r100");
+        k.best.offerReplay("r160", 160);
+        assert.deepEqual(k.stored(), ["160", "r160"]);
+    });
+
+    it("goes, and the score stays, where storage has no room for it", () => {
+        const k = keeperOfReplays({}, { refuse: (key, text) => key === kBestReplayKey && text === "r200" });
+        k.best.offerReplay("r100", 100);
+        k.best.offerReplay("r200", 200);
+        assert.deepEqual(k.stored(), ["200", null]);
+        // Kept for the visit all the same.
+        assert.equal(k.best.replay, "r200");
+    });
+
+    it("is not stored over a higher best that another tab stored", () => {
+        const k = keeperOfReplays();
+        k.storage.set(kBestScoreKey, "500");
+        k.storage.set(kBestReplayKey, "r500");
+        k.best.offerReplay("r200", 200);
+        assert.deepEqual(k.stored(), ["500", "r500"]);
+    });
+
+    it("is forgotten where it turns out not to play", () => {
+        const k = keeperOfReplays({ [kBestScoreKey]: "120", [kBestReplayKey]: "r120" });
+        k.read();
+        k.best.dropReplay();
+        assert.deepEqual([k.best.replay, k.stored(), k.buttons], [null, ["120", null], [true, false]]);
     });
 });

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { controlsText, kPadHelp, ownButton, soundButtonLabel, speakToInput, touchOnly } from "../page_controls.js";
+import { controlsText, fastButtonLabel, kPadHelp, ownButton, soundButtonLabel, speakToInput, touchOnly } from "../page_controls.js";
 
 // A matchMedia that answers from a table of the queries that match.
 const mediaWith = (matching) => (query) => ({ matches: matching.includes(query) });
@@ -15,16 +15,20 @@ describe("the line under the canvas", () => {
         { what: "a browser with no pointer", matching: [], touch: false },
     ];
     for (const { what, matching, touch } of cases) {
-        it(`on ${what} speaks of ${touch ? "taps" : "keys"}`, () => {
+        it(`on ${what} speaks of ${touch ? "taps" : "keys"}, in play and while a replay is watched`, () => {
             assert.equal(touchOnly(mediaWith(matching)), touch);
             const text = controlsText(touchOnly(mediaWith(matching)));
             const words = text.help + text.soundNote;
+            const watching = controlsText(touchOnly(mediaWith(matching)), true).help;
             if (touch) {
                 assert.match(words, /tap/i);
                 assert.doesNotMatch(words, /key|space|click|wheel|esc/i);
+                assert.match(watching, /tap/i);
+                assert.doesNotMatch(watching, /key|click|esc|F:|P/);
             } else {
                 assert.match(words, /Space/);
                 assert.match(words, /key/);
+                assert.match(watching, /P.*F.*Esc/);
             }
         });
     }
@@ -62,8 +66,8 @@ describe("the pad's words", () => {
         const help = { textContent: "" };
         const soundNote = { textContent: "" };
         let changes = 0;
-        const showPads = speakToInput(win, help, soundNote, () => changes++);
-        return { win, help, showPads, changes: () => changes };
+        const { showPads, showWatching } = speakToInput(win, help, soundNote, () => changes++);
+        return { win, help, showPads, showWatching, changes: () => changes };
     }
 
     it("are added once a pad shows itself, once however often it is told", () => {
@@ -82,11 +86,23 @@ describe("the pad's words", () => {
         win.change(phone);
         assert.equal(help.textContent, controlsText(true).help + kPadHelp);
     });
+
+    it("give way to a replay's controls while one is watched, and come back after", () => {
+        const { win, help, showPads, showWatching } = speaking(desktop);
+        showPads();
+        showWatching(true);
+        assert.equal(help.textContent, controlsText(false, true).help);
+        win.change(phone);
+        assert.equal(help.textContent, controlsText(true, true).help);
+        showWatching(false);
+        assert.equal(help.textContent, controlsText(true).help + kPadHelp);
+    });
 });
 
-describe("the sound button", () => {
-    it("says what it will do", () => {
+describe("the sound button and the replay's speed", () => {
+    it("say what they will do", () => {
         assert.deepEqual([false, true].map(soundButtonLabel), ["Mute", "Unmute"]);
+        assert.deepEqual([false, true].map(fastButtonLabel), ["Fast", "Normal speed"]);
     });
 });
 

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { readItem, siteStorage, writeItem } from "../page_storage.js";
+import { readItem, removeItem, siteStorage, writeItem } from "../page_storage.js";
 
 // A storage that keeps its items in a map, as localStorage does.
 function workingStorage(items = {}) {
@@ -10,6 +10,7 @@ function workingStorage(items = {}) {
         kept,
         getItem: (key) => (kept.has(key) ? kept.get(key) : null),
         setItem: (key, text) => kept.set(key, String(text)),
+        removeItem: (key) => kept.delete(key),
     };
 }
 
@@ -45,7 +46,7 @@ describe("reading and writing items", () => {
         { name: "a storage with the item", storage: workingStorage({ k: "on" }), read: "on", kept: true },
         {
             name: "a storage whose every call throws",
-            storage: { getItem: refuse("getItem"), setItem: refuse("setItem") },
+            storage: { getItem: refuse("getItem"), setItem: refuse("setItem"), removeItem: refuse("removeItem") },
             read: null,
             kept: false,
         },
@@ -64,4 +65,12 @@ describe("reading and writing items", () => {
             if (kept) assert.equal(readItem(storage, "k"), "off");
         });
     }
+
+    it("removes an item where storage lets it, and says so where it does not", () => {
+        const storage = workingStorage({ k: "on" });
+        assert.equal(removeItem(storage, "k"), true);
+        assert.equal(readItem(storage, "k"), null);
+        assert.equal(removeItem(null, "k"), true);
+        assert.equal(removeItem({ removeItem: refuse("removeItem") }, "k"), false);
+    });
 });
