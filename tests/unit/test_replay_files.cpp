@@ -332,8 +332,11 @@ TEST_F(ReplayFiles, AReplayFromAPipeIsReadOnceItsWriterHasWritten) {
     const std::vector<std::uint8_t> bytes = writeReplay(recordedGame(5));
     std::thread writer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const int fd = open(pipe.c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
+        // Without blocking, so that a reader that gave up fails the test
+        // rather than leaving the writer waiting for another.
+        const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0) << "no one reads the pipe";
+        ASSERT_EQ(fcntl(fd, F_SETFL, 0), 0);
         // In two parts, as a slow writer would give it.
         ASSERT_EQ(write(fd, bytes.data(), 10), 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

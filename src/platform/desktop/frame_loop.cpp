@@ -36,6 +36,9 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
     audio_.startMusic();
     PausedWait pausedWait(nativeHandle(window_));
     std::uint64_t framesPlayed = 0;
+    // Whether the rules have run a frame of the game in play: a game started
+    // and quit before its first frame was never played.
+    bool played = false;
 
     for (;;) {
         // A paused game sleeps until the player does something. SFML reads a
@@ -62,6 +65,7 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
         if (writer_) recorder_.beforeRules(game_);
         const FrameEvents events = game_.update();
         ++framesPlayed;
+        played = game_.started;
         if (writer_) {
             std::optional<Replay> ended = recorder_.afterRules(game_, events);
             if (ended) writer_->keep(std::move(*ended), std::time(nullptr));
@@ -78,7 +82,7 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
     }
 
     // A game left on the title was never played: nothing to keep.
-    if (writer_ && game_.started) writer_->keep(recorder_.quit(game_), std::time(nullptr));
+    if (writer_ && played) writer_->keep(recorder_.quit(game_), std::time(nullptr));
     // Quit in order: the music stream stops before the window and the audio go.
     audio_.stop();
     window_.close();
