@@ -20,7 +20,8 @@ namespace {
 bool save(const std::string& folder, const std::string& name, const Replay& replay) {
     const std::vector<std::uint8_t> bytes = writeReplay(replay);
     std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     std::printf("%s %u %llu %u %u\n", name.c_str(), replay.seed,
                 static_cast<unsigned long long>(replay.frameCount), replay.finalScore,
                 replay.finalLevel);

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
     if (check.framesPlayed > replay.frameCount) fail("a replay played more frames than it holds");
     if (!check.playable && check.error.empty()) fail("an unplayable replay with no reason");
-    if (check.reachesDigest && (!check.playable || check.framesPlayed != replay.frameCount ||
-                                !check.error.empty())) {
+    if (check.reachesDigest &&
+        (!check.playable || check.framesPlayed != replay.frameCount || !check.error.empty())) {
         fail("a replay that reaches its digest without playing all of its frames");
     }
     if (!check.reachesDigest && check.error.empty()) fail("a replay that fails with no reason");

@@ -63,7 +63,8 @@ Replay largestFields() {
     replay.drawnBefore = kMostDrawsBefore;
     replay.start = ReplayStart::AtGameOver;
     replay.frameCount = kMostReplayFrames;
-    replay.inputs.assign(kMostReplayFrames / replay_code::kLongestWait, replay_code::kLongestWait - 1);
+    replay.inputs.assign(kMostReplayFrames / replay_code::kLongestWait,
+                         replay_code::kLongestWait - 1);
     replay.end = ReplayEnd::Quit;
     replay.finalScore = std::numeric_limits<std::int32_t>::max();
     replay.finalLevel = std::numeric_limits<std::int32_t>::max();
@@ -77,7 +78,8 @@ Replay aDayOfMoves() {
     Replay replay;
     replay.frameCount = kMostReplayFrames;
     replay.inputs = {replay_code::kStart, replay_code::kSteer};
-    const auto highest = static_cast<std::uint8_t>(replay_code::kSteer + replay_code::kMostLanes - 1);
+    const auto highest =
+        static_cast<std::uint8_t>(replay_code::kSteer + replay_code::kMostLanes - 1);
     replay.inputs.resize(kMostReplayFrames + 1, highest);
     return replay;
 }
@@ -180,7 +182,7 @@ TEST(ReplayFormat, SaysInOneLineWhyBytesAreNotAReplay) {
          [](RawReplay& r) { r.frames = varint(kMostReplayFrames + 1); },
          "the replay's count of frames is larger than any game"},
         {"a count of frames whose top bits would wrap round to 3",
-         [](RawReplay& r) { r.frames = {0x83, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02}; },
+         [](RawReplay& r) { r.frames = {0x83, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 2}; },
          "the replay's count of frames is larger than any game"},
         {"a count of frames with no end",
          [](RawReplay& r) { r.frames = Bytes(12, 0x80); },
@@ -204,7 +206,8 @@ TEST(ReplayFormat, SaysInOneLineWhyBytesAreNotAReplay) {
          "the replay goes on past its end"},
         {"an input code no replay uses", [](RawReplay& r) { r.inputs = {0xC1, 0x01}; },
          "the replay is damaged: the input holds a code that no replay uses"},
-        {"a code no replay uses after a start", [](RawReplay& r) { r.inputs = {0xC0, 0xFF, 0x01}; },
+        {"a code no replay uses after a start",
+         [](RawReplay& r) { r.inputs = {0xC0, 0xFF, 0x01}; },
          "the replay is damaged: the input holds a code that no replay uses"},
         {"a start twice in one frame", [](RawReplay& r) { r.inputs = {0xC0, 0xC0, 0x02}; },
          "the replay is damaged: the input starts play twice in one frame"},
@@ -214,7 +217,8 @@ TEST(ReplayFormat, SaysInOneLineWhyBytesAreNotAReplay) {
          "the replay is damaged: the input ends in the middle of a frame"},
         {"an input of fewer frames than counted", [](RawReplay& r) { r.inputs = {0x01}; },
          "the replay is damaged: the input codes fewer frames than the replay counts"},
-        {"an input of more frames than counted", [](RawReplay& r) { r.inputs = {0x01, 0x80, 0x80}; },
+        {"an input of more frames than counted",
+         [](RawReplay& r) { r.inputs = {0x01, 0x80, 0x80}; },
          "the replay is damaged: the input codes more frames than the replay counts"},
         {"an input for no frame at all", [](RawReplay& r) { r.frames = {0}; },
          "the replay is damaged: the input codes more frames than the replay counts"},
@@ -252,7 +256,8 @@ TEST(ReplayFormat, EveryCutOfARealReplayIsCutShort) {
             } else if (cut < 4) {
                 EXPECT_EQ(why, "this is not a zelmur replay") << cut << " bytes";
             } else {
-                EXPECT_EQ(why.rfind("the replay is cut short: its ", 0), 0u) << cut << " bytes: " << why;
+                EXPECT_EQ(why.rfind("the replay is cut short: its ", 0), 0u)
+                    << cut << " bytes: " << why;
             }
         }
         EXPECT_EQ(whyNotAReplay(Bytes(bytes.begin(), bytes.end() - 1)),
@@ -269,7 +274,7 @@ TEST(ReplayFormat, RandomBytesReadAsAReplayOrSayWhyNot) {
         // Half of them after a true header, to reach the fields behind it.
         Bytes bytes = run % 2 == 0 ? header : Bytes{};
         const std::size_t length = random() % 64;
-        for (std::size_t i = 0; i < length; ++i) bytes.push_back(static_cast<std::uint8_t>(random()));
+        while (bytes.size() < length) bytes.push_back(static_cast<std::uint8_t>(random()));
         Replay replay;
         std::string error;
         if (readReplay(bytes.data(), bytes.size(), replay, error)) {
@@ -287,7 +292,8 @@ TEST(ReplayCheck, TellsAReplayThatDoesNotPlayAsRecorded) {
     const auto firstMove = [](Replay& r, const std::function<int(int)>& lane) {
         for (std::uint8_t& code : r.inputs) {
             if (code >= replay_code::kSteer && code < replay_code::kStart) {
-                code = static_cast<std::uint8_t>(replay_code::kSteer + lane(code - replay_code::kSteer));
+                const int was = code - replay_code::kSteer;
+                code = static_cast<std::uint8_t>(replay_code::kSteer + lane(was));
                 return;
             }
         }
@@ -312,8 +318,8 @@ TEST(ReplayCheck, TellsAReplayThatDoesNotPlayAsRecorded) {
         {"another final score", quitInPlay(), [](Replay& r) { r.finalScore += 10; }, true,
          notItsDigest},
         {"another digest", lostGame(), [](Replay& r) { r.digest ^= 1u << 20; }, true, notItsDigest},
-        {"a lost game said to be quit", lostGame(), [](Replay& r) { r.end = ReplayEnd::Quit; }, true,
-         "the replay's game does not end as its replay says"},
+        {"a lost game said to be quit", lostGame(), [](Replay& r) { r.end = ReplayEnd::Quit; },
+         true, "the replay's game does not end as its replay says"},
         {"frames after the game over", lostGame(),
          [](Replay& r) {
              r.inputs.push_back(9);
@@ -324,7 +330,10 @@ TEST(ReplayCheck, TellsAReplayThatDoesNotPlayAsRecorded) {
          [&](Replay& r) { firstMove(r, [](int) { return replay_code::kMostLanes - 1; }); }, false,
          "the replay moves to lane 63 of 14"},
         {"a move on the title", quitInPlay(),
-         [](Replay& r) { r.inputs.insert(r.inputs.begin(), replay_code::kSteer + 1), ++r.frameCount; },
+         [](Replay& r) {
+             r.inputs.insert(r.inputs.begin(), replay_code::kSteer + 1);
+             ++r.frameCount;
+         },
          false, "the replay steers on the title"},
     };
     for (const auto& c : cases) {

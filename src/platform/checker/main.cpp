@@ -59,13 +59,13 @@ int main(int argc, char** argv) {
     std::uint32_t level = 0;
     bool inPlay = false;
     bool gameOver = false;
-    const ReplayCheck check = checkReplay(replay, [&](const Game& game, const DisplayList&,
-                                                      std::uint64_t) {
-        if (inPlay && !game.started) gameOver = true;
-        inPlay = game.started;
-        score = static_cast<std::uint32_t>(game.score);
-        level = static_cast<std::uint32_t>(game.level);
-    });
+    const ReplayCheck check =
+        checkReplay(replay, [&](const Game& game, const DisplayList&, std::uint64_t) {
+            if (inPlay && !game.started) gameOver = true;
+            inPlay = game.started;
+            score = static_cast<std::uint32_t>(game.score);
+            level = static_cast<std::uint32_t>(game.level);
+        });
     if (check.playable || gameOver) {
         score = check.finalScore;
         level = check.finalLevel;

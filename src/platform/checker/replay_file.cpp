@@ -33,8 +33,7 @@ bool readAll(int fd, bool ownDescriptor, std::size_t most, std::vector<std::uint
     std::uint8_t chunk[65536];
     while (bytes.size() < most) {
         if (waitFirst) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) return failed(error, "nothing more came to read in time");
             pollfd wanted{fd, POLLIN, 0};
             const int ready = poll(&wanted, 1, static_cast<int>(left.count()));
