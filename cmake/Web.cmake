@@ -177,6 +177,8 @@ endif()
 option(ZELMUR_WEB_TESTS "Build the page the browser tests draw recorded frames with" OFF)
 if(ZELMUR_WEB_TESTS)
   add_subdirectory(tests/picture)
+  # The determinism program for node, compared with the desktop's build of it.
+  add_subdirectory(tests/determinism)
 endif()
 
 # What scripts/bench-web.sh measures the browser build with: made apart from

@@ -186,7 +186,10 @@ if [[ $scope == all ]]; then
 fi
 
 echo "== the unit tests and the soak run in the game's build"
-timed tests 'unit tests' ctest_timed ctest --test-dir "$root/build" --output-on-failure -j"$jobs" -LE 'e2e|web'
+# With the browser build, the desktop's and the browser's games compared too.
+unit_left_out='e2e|web'
+((web)) || unit_left_out+='|determinism'
+timed tests 'unit tests' ctest_timed ctest --test-dir "$root/build" --output-on-failure -j"$jobs" -LE "$unit_left_out"
 
 if ((web)); then
     echo "== the page's scripts under node"

@@ -1,6 +1,5 @@
-#include <cmath>
-
 #include "core/game.h"
+#include "core/game_math.h"
 #include "core/geometry.h"
 
 void Game::updateWobble() {
@@ -12,8 +11,8 @@ void Game::updateWobble() {
         return;
     }
     const double a = wobblePhase * kDegreesToRadians;
-    scaleX = std::cos(a) * 0.125 + 0.875;
-    scaleY = std::sin(a) * 0.125 + 0.875;
+    scaleX = gameMath::cos(a) * 0.125 + 0.875;
+    scaleY = gameMath::sin(a) * 0.125 + 0.875;
     wobblePhase = (wobblePhase + 2) % 360;
 }
 

@@ -1,8 +1,7 @@
 #include "core/gamepads.h"
 
-#include <cmath>
-
 #include "core/game.h"
+#include "core/game_math.h"
 
 namespace {
 
@@ -10,8 +9,8 @@ namespace {
 // dead zone, and unchanged in between, so that a stick trembling at either
 // edge steps once.
 int pushOf(float position, int was) {
-    if (std::fabs(position) >= Gamepads::kPushPast) return position < 0 ? -1 : 1;
-    if (std::fabs(position) <= Gamepads::kDeadZone) return 0;
+    if (gameMath::fabs(position) >= Gamepads::kPushPast) return position < 0 ? -1 : 1;
+    if (gameMath::fabs(position) <= Gamepads::kDeadZone) return 0;
     return was;
 }
 
@@ -23,7 +22,7 @@ bool Gamepads::takes(unsigned pad) {
 }
 
 void Gamepads::moveAxis(Game& game, unsigned pad, PadAxis axis, float position) {
-    if (!std::isfinite(position)) return;
+    if (!gameMath::isfinite(position)) return;
     PadState& state = pads_[pad];
     int& held = axis == PadAxis::Stick ? state.stick : state.dpad;
     const int push = pushOf(position, held);

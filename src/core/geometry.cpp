@@ -1,8 +1,7 @@
 #include "core/geometry.h"
 
-#include <cmath>
-
 #include "core/game.h"
+#include "core/game_math.h"
 
 double laneStep(int laneCount) { return 360.0 / laneCount; }
 
@@ -27,7 +26,7 @@ TunnelProjection projectionOf(const Game& game, double width, double height) {
 SpokeDirection directionOf(const TunnelProjection& p, double angle) {
     // The angle goes through single precision, as the tunnel always has.
     const float t = static_cast<float>((p.rotation + angle) * kDegreesToRadians);
-    return {std::cos(t) * p.scaleX, std::sin(t) * p.scaleY};
+    return {gameMath::cos(t) * p.scaleX, gameMath::sin(t) * p.scaleY};
 }
 
 ScreenPoint placeAlong(const TunnelProjection& p, const SpokeDirection& direction, double radius) {

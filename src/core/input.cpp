@@ -1,8 +1,8 @@
-#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "core/game.h"
+#include "core/game_math.h"
 #include "core/geometry.h"
 
 void Game::startPlay() {
@@ -62,12 +62,12 @@ void Game::releaseMouseButton() { mouseHeld = 0; }
 namespace {
 
 // Screen direction (radians) of a vector given in screen pixels.
-double screenAngle(double dx, double dy) { return std::atan2(dy, dx); }
+double screenAngle(double dx, double dy) { return gameMath::atan2(dy, dx); }
 
 // Angle between two directions, folded into 0 … pi.
 double angleBetween(double a, double b) {
     const double twoPi = 6.283185307179586;
-    double d = std::fmod(std::fabs(a - b), twoPi);
+    double d = gameMath::fmod(gameMath::fabs(a - b), twoPi);
     return d > twoPi / 2 ? twoPi - d : d;
 }
 

@@ -1,8 +1,8 @@
-#include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "core/game.h"
+#include "core/game_math.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ FrameEvents Game::runRules() {
         }
         if (level > 30) {
             breathPhase += 1;
-            setInnerRadiusTarget(std::cos(breathPhase * kPi / 180) * 20 + 50);
+            setInnerRadiusTarget(gameMath::cos(breathPhase * kPi / 180) * 20 + 50);
         }
     }
 
@@ -145,12 +145,12 @@ void Game::fire(FrameEvents& events) {
     if (fireCooldown >= 0) return;
 
     // The cannon fires only within 0.2 lane units of a whole lane.
-    const double fraction = cannonPos - std::floor(cannonPos);
+    const double fraction = cannonPos - gameMath::floor(cannonPos);
     if (fraction > 0.2 && fraction < 0.8) return;
 
     events.cues.push_back({SoundEffect::Fire, randomPitch(random, 500)});
 
-    int lane = static_cast<int>(std::round(cannonPos));
+    int lane = static_cast<int>(gameMath::round(cannonPos));
     if (lane == laneCount) lane = 0;
     shots.push_back({0.5f, static_cast<float>(lane)});
 

@@ -1,7 +1,8 @@
 #include "core/wheel_steps.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "core/game_math.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ constexpr double kMostSteps = 1e6;
 }  // namespace
 
 int WheelSteps::take(float delta) {
-    if (!std::isfinite(delta)) return 0;
+    if (!gameMath::isfinite(delta)) return 0;
     carried_ = std::clamp(carried_ + delta, -kMostSteps, kMostSteps);
-    const double whole = std::trunc(carried_);
+    const double whole = gameMath::trunc(carried_);
     carried_ -= whole;
     return static_cast<int>(whole);
 }

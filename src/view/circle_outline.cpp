@@ -1,6 +1,6 @@
 #include "view/circle_outline.h"
 
-#include <cmath>
+#include "core/game_math.h"
 
 namespace {
 
@@ -14,12 +14,12 @@ void appendCircleOutline(std::vector<Vertex>& triangles, const CircleItem& circl
     const Point centre = circle.position + Point{r, r};
     // The outline lies outside the polygon; its outer corners sit on the
     // mitred offset of each edge by the thickness.
-    const float outer = r + kThickness / std::cos(kPi / kCirclePoints);
+    const float outer = r + kThickness / gameMath::cos(kPi / kCirclePoints);
 
     const auto corner = [&](int index, float radius) {
         // Point 0 is at the top, as a circle shape numbers its points.
         const float angle = index * 2 * kPi / kCirclePoints - kPi / 2;
-        return Vertex{centre + Point{std::cos(angle), std::sin(angle)} * radius, circle.outline};
+        return Vertex{centre + Point{gameMath::cos(angle), gameMath::sin(angle)} * radius, circle.outline};
     };
     for (int i = 0; i < kCirclePoints; ++i) {
         const Vertex in0 = corner(i, r), out0 = corner(i, outer);

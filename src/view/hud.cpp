@@ -1,10 +1,10 @@
 #include "view/hud.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "core/game_math.h"
 #include "view/font.h"
 
 namespace {
@@ -59,7 +59,7 @@ void drawHud(const Game& game, RandomGenerator& random, unsigned width, unsigned
         const std::uint32_t x =
             centredStart(width, static_cast<std::uint32_t>(game.message.size()));
         const std::uint32_t middle = centredStart(height, 1);
-        const double shake = std::cos(33 * game.messageTimer * kPi / 180);
+        const double shake = gameMath::cos(33 * game.messageTimer * kPi / 180);
         const long long ys[3] = {static_cast<long long>(middle + 10 * shake),
                                  static_cast<long long>(middle + 5 * shake), middle};
         for (long long y : ys) {

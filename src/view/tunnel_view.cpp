@@ -1,8 +1,8 @@
 #include "view/tunnel_view.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "core/game_math.h"
 #include "core/geometry.h"
 
 namespace {
@@ -83,7 +83,7 @@ void drawLaneSegments(const Game& game, const TunnelProjection& projection,
 
 }  // namespace
 
-double pulseCosine(int pulsePhase) { return std::cos(pulsePhase * kPi / 180); }
+double pulseCosine(int pulsePhase) { return gameMath::cos(pulsePhase * kPi / 180); }
 
 void drawTunnel(const Game& game, const TunnelProjection& projection, RandomGenerator& random,
                 DisplayList& list) {
