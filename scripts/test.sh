@@ -181,7 +181,7 @@ if [[ $scope == all ]]; then
     echo "== the unit tests and the soak run, under the sanitizers"
     timed tests 'sanitized tests' ctest_timed ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$jobs" -L 'unit|soak'
     # Its own build: libFuzzer's instrumentation, which no other build carries.
-    echo "== fuzzing input and frames for 60 s (clang's libFuzzer; its target's build included)"
+    echo "== fuzzing input and frames, and replay files, for 60 s (clang's libFuzzer; its targets' build included)"
     timed tests fuzzing script_timed fuzz "$root/scripts/fuzz.sh" 60
 fi
 
