@@ -13,9 +13,12 @@
 // WebKit at its window's own ratio, in its window and a larger one.
 import { canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
-import { afterInput, laneNow, openGame, uncaughtErrors } from './lib/game_page.mjs';
+import { afterInput, laneNow, openGame, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { cutOff, describeCut, isCut } from './lib/layout_facts.mjs';
 import { afterPause } from './lib/paused_game.mjs';
-import { sleep } from './lib/helpers.mjs';
+import { base64url, replayBytes } from './lib/replay_bytes.mjs';
+import { clickOn, refuseClipboard, replayNote } from './lib/replay_page.mjs';
+import { sleep, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -45,28 +48,17 @@ const kMostBuffer = { width: 1600, height: 1200 };
 // What the page shows: the canvas's box and drawing buffer, the screen's
 // ratio, the line under the canvas, and whether anything overflows.
 async function pageFacts(page) {
-    return page.evaluate(() => {
+    const shown = await page.evaluate(() => {
         const canvas = document.getElementById('game');
         const box = canvas.getBoundingClientRect();
-        const controls = document.getElementById('controls');
-        const page = document.documentElement;
-        const outside = [...document.querySelectorAll('#controls, #controls *, #game')]
-            .filter((element) => !element.hidden && element.getClientRects().length > 0)
-            .filter((element) => {
-                const r = element.getBoundingClientRect();
-                return r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5;
-            })
-            .map((element) => element.id || element.tagName.toLowerCase());
         return {
             ratio: devicePixelRatio,
             box: { width: box.width, height: box.height },
             buffer: { width: canvas.width, height: canvas.height },
-            controls: controls.textContent.replace(/\s+/g, ' ').trim(),
-            controlsCut: controls.scrollWidth > controls.clientWidth + 1,
-            pageScrolls: page.scrollWidth > innerWidth + 1 || page.scrollHeight > innerHeight + 1,
-            outside,
+            controls: document.getElementById('controls').textContent.replace(/\s+/g, ' ').trim(),
         };
     });
+    return { ...shown, ...await cutOff(page) };
 }
 
 // Whether the page's drawing buffer is, within a pixel, the one it should
@@ -185,9 +177,7 @@ async function onScreen(browser, url, { name, viewport }) {
         check(`${name}: the line under the canvas speaks of keys ("${facts.controls}")`,
               /Space/.test(facts.controls) && /P: pause/.test(facts.controls));
     }
-    check(`${name}: nothing overflows (page scrolls: ${facts.pageScrolls}, controls cut: ${facts.controlsCut}, ` +
-          `outside the window: ${facts.outside.join(', ') || 'nothing'})`,
-          !facts.pageScrolls && !facts.controlsCut && facts.outside.length === 0);
+    check(`${name}: nothing overflows (${describeCut(facts)})`, !isCut(facts));
 
     await dragTakesTheLane(game, name, touchOnly);
     // Paused, the picture holds still; the highlight stands on lane 8, far
@@ -233,13 +223,32 @@ async function phoneTurns(page) {
 
 // A screen of 320 x 568, the smallest phone still in use: nothing is cut off.
 async function smallestPhone(browser, url) {
-    const { page } = await openGame(browser, url, { viewport: { width: 320, height: 568, deviceScaleFactor: 2, ...kPhone } });
+    const viewport = { width: 320, height: 568, deviceScaleFactor: 2, ...kPhone };
+    // The clipboard refused, for the field with the link to show.
+    const { page } = await openGame(browser, url, { viewport, before: [refuseClipboard] });
     const facts = await pageFacts(page);
     info(`320 x 568: the canvas shows ${facts.box.width} x ${facts.box.height}; the line under it: "${facts.controls}"`);
-    check(`320 x 568: nothing overflows (page scrolls: ${facts.pageScrolls}, controls cut: ${facts.controlsCut}, ` +
-          `outside the window: ${facts.outside.join(', ') || 'nothing'})`,
-          !facts.pageScrolls && !facts.controlsCut && facts.outside.length === 0);
+    check(`320 x 568: nothing overflows (${describeCut(facts)})`, !isCut(facts));
     check(`320 x 568: the picture takes the width (${facts.box.width} of 320)`, facts.box.width >= 300);
+    // With a best game's replay kept: its buttons, then the link shown to
+    // copy and the line about it.
+    await page.evaluate((replay) => {
+        localStorage.setItem('zelmur-best-score', '50');
+        localStorage.setItem('zelmur-best-replay', replay);
+    }, base64url(replayBytes({ score: 50 })));
+    await page.reload({ waitUntil: 'load' });
+    await waitForState(page, 'running');
+    const buttons = await cutOff(page);
+    await clickOn(page, '#share');
+    const note = await waitFor('the line to say where the link went', async () => {
+        const now = await replayNote(page);
+        return now.shown ? now : null;
+    });
+    const field = await page.$eval('#share-link', (input) => !input.hidden);
+    const shared = await cutOff(page);
+    check(`320 x 568 with "Watch best" and "Share": nothing overflows (${describeCut(buttons)}); shared ` +
+          `("${note.text}", the field ${field ? 'shown' : 'hidden'}): nothing overflows (${describeCut(shared)})`,
+          !isCut(buttons) && field && !isCut(shared));
     // A finger on the page steers: it neither scrolls, bounces, pulls to
     // refresh nor zooms, and the page reaches under a notch, clear of it.
     const style = await page.evaluate(() => {

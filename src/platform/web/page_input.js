@@ -16,6 +16,8 @@ const KEYS_BY_NAME = new Map([
     ["P", Key.Pause],
     ["m", Key.Mute],
     ["M", Key.Mute],
+    ["f", Key.Fast],
+    ["F", Key.Fast],
 ]);
 const KEYS_BY_PLACE = new Map([
     ["ArrowLeft", Key.Left],
@@ -24,6 +26,7 @@ const KEYS_BY_PLACE = new Map([
     ["Escape", Key.Escape],
     ["KeyP", Key.Pause],
     ["KeyM", Key.Mute],
+    ["KeyF", Key.Fast],
 ]);
 
 // The game's key for a keyboard event, by the key's name or else by its place

@@ -70,6 +70,8 @@ async function launchFirefox(missing, devicePixelRatio) {
             'javascript.options.wasm': missing !== 'webassembly',
             // A touch screen, so that touch input reaches the page as touch events.
             'dom.w3c_touch_events.enabled': 1,
+            // The clipboard read back by a test, with no paste prompt.
+            'dom.events.testing.asyncClipboard': true,
             // A screen of that many pixels to the page's one, where asked.
             ...(devicePixelRatio ? { 'layout.css.devPixelsPerPx': String(devicePixelRatio) } : {}),
         },

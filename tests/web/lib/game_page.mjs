@@ -5,12 +5,13 @@ import { canvasPicture, highlightLane, titleBrightness } from './canvas_picture.
 import { pageProbes } from './page_probes.mjs';
 import { waitFor } from './helpers.mjs';
 
-// openGame(browser, url, {viewport, before}): {page, record, before}, once
-// the game runs, in a window of `viewport` (puppeteer's) if given. `before`:
+// openGame(browser, url, {viewport, before, state}): {page, record, before},
+// once the page reports `state` ("running" unless told: a link with a replay
+// reports "watching"), in a window of `viewport` (puppeteer's) if given. `before`:
 // functions that every load of the page runs ahead of its own scripts (a
 // stand-in for a browser API); the result's `before` are their identifiers,
 // for removeBefore.
-export async function openGame(browser, url, { viewport, before = [] } = {}) {
+export async function openGame(browser, url, { viewport, before = [], state = 'running' } = {}) {
     const page = await browser.newPage();
     if (viewport) await page.setViewport(viewport);
     const record = { requests: [], consoleErrors: [], pageErrors: [] };
@@ -23,7 +24,7 @@ export async function openGame(browser, url, { viewport, before = [] } = {}) {
     for (const script of before) identifiers.push((await page.evaluateOnNewDocument(script)).identifier);
     await page.evaluateOnNewDocument(pageProbes);
     await page.goto(url, { waitUntil: 'load' });
-    await waitForState(page, 'running');
+    await waitForState(page, state);
     return { page, record, before: identifiers };
 }
 

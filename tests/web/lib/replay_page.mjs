@@ -6,6 +6,13 @@ import { brightest, canvasArea } from './canvas_picture.mjs';
 import { pageState } from './game_page.mjs';
 import { waitFor } from './helpers.mjs';
 
+// A stand-in for the clipboard that refuses every write, put in before the
+// page's scripts: the page shows its link in a field to copy instead.
+export function refuseClipboard() {
+    const refuse = () => Promise.reject(new DOMException('The test refuses the clipboard', 'NotAllowedError'));
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText: refuse }, configurable: true });
+}
+
 // shown(page, selector): whether the element is there to see.
 export async function shown(page, selector) {
     return page.$eval(selector, (element) => !element.hidden && (element.checkVisibility?.() ?? true));

@@ -4,7 +4,9 @@
 // its end so that every helper process is stopped.
 //
 // Command line: --browser chromium|firefox|webkit --www FOLDER [--test-www FOLDER]
-//               [--recorder PROGRAM]
+//               [--recorder PROGRAM] [--game PROGRAM] [--checker PROGRAM]
+// (the desktop's own programs: the display lists' recorder, the game and the
+// replay checker zelmur-replay)
 import { parseArgs } from 'node:util';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -18,10 +20,13 @@ export function testOptions() {
             www: { type: 'string' },
             'test-www': { type: 'string' },
             recorder: { type: 'string' },
+            game: { type: 'string' },
+            checker: { type: 'string' },
         },
     });
     if (!values.browser || !values.www) {
-        console.error('usage: node TEST.mjs --browser chromium|firefox|webkit --www FOLDER [--test-www FOLDER] [--recorder PROGRAM]');
+        console.error('usage: node TEST.mjs --browser chromium|firefox|webkit --www FOLDER [--test-www FOLDER] ' +
+                      '[--recorder PROGRAM] [--game PROGRAM] [--checker PROGRAM]');
         process.exit(2);
     }
     return {
@@ -29,6 +34,8 @@ export function testOptions() {
         www: resolve(values.www),
         testWww: values['test-www'] ? resolve(values['test-www']) : '',
         recorder: values.recorder ? resolve(values.recorder) : '',
+        game: values.game ? resolve(values.game) : '',
+        checker: values.checker ? resolve(values.checker) : '',
     };
 }
 

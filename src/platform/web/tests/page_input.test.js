@@ -23,6 +23,10 @@ describe("keys", () => {
         [{ key: "M", code: "Semicolon" }, Key.Mute], // the same with Shift or Caps Lock
         [{ key: "ь", code: "KeyM" }, Key.Mute], // a Cyrillic layout's letter on M's place
         [{ key: ",", code: "KeyM" }, null], // AZERTY's comma on QWERTY's M: a sign, not M
+        [{ key: "f", code: "KeyF" }, Key.Fast], // a replay watched four times as fast
+        [{ key: "F", code: "KeyF" }, Key.Fast],
+        [{ key: "а", code: "KeyF" }, Key.Fast], // a Cyrillic layout's letter on F's place
+        [{ key: "u", code: "KeyF" }, null], // Dvorak's U on QWERTY's F
         [{ key: "l", code: "KeyP" }, null], // Dvorak's L on QWERTY's P
         [{ key: "a", code: "KeyA" }, null],
         [{ key: "ArrowUp", code: "ArrowUp" }, null],
