@@ -10,8 +10,12 @@
 set -euo pipefail
 native=$1 node=$2 web=$3
 
-if [[ -z $node || ! -f $web ]]; then
-    echo "The browser's build of the determinism program is missing ($web, node '${node}'):"
+if [[ -z $node ]]; then
+    echo "The browser's build runs under node, which is missing: scripts/install-deps.sh tests installs it."
+    exit 1
+fi
+if [[ ! -f $web ]]; then
+    echo "The browser's build of the determinism program is missing ($web):"
     echo "build it with 'ZELMUR_WEB_TESTS=ON bash scripts/web.sh --build-only' (scripts/test.sh does)."
     exit 1
 fi
