@@ -3,6 +3,7 @@
 // a day, steering to a lane the tunnel lacks, short of its own digest, or
 // random bytes, opened in a new page or in the page already open, says why
 // in the line under the canvas and leaves the title playing, with no error;
+// a day of frames is checked a slice at a time, telling how far, until Escape;
 // a stored best replay that does not read is dropped unseen, and one that
 // reads but does not play to its digest is refused when watched, and dropped.
 import { launchBrowser } from './lib/browsers.mjs';
@@ -63,6 +64,25 @@ async function refusesLinks(browser, www) {
         await page.evaluate((text) => { location.hash = `replay=${text}`; }, kBadLinks[4].text);
         const { note, ok } = await refused(page, kBadLinks[4].why);
         check(`a link opened in the page already open: "${note.text}"`, ok);
+        // A day of frames on the title, short of its digest: the page answers
+        // while it checks, and Escape stops the check.
+        const day = 1727999;
+        await page.goto(`${server.url}?day#replay=${base64url(replayBytes({ frames: day, inputs: quietFrames(day) }))}`,
+                        { waitUntil: 'load' });
+        await waitForState(page, 'checking');
+        const progress = await waitFor('the check to tell how far it is', async () => {
+            const text = await page.$eval('#message', (message) => message.textContent);
+            return /[1-9][0-9]* %/.test(text) ? text : null;
+        }, 30000);
+        const escaped = Date.now();
+        await page.keyboard.press('Escape');
+        await waitForState(page, 'running');
+        const ms = Date.now() - escaped;
+        const title = await titleBrightness(page);
+        const hash = await page.evaluate(() => location.hash);
+        check(`a replay of a day on the title: "${progress}" while it is checked, Escape stops the check in ${ms} ms ` +
+              `and the title plays (brightest grey ${title}), the address without it ("${hash}")`,
+              title > 30 && hash === '');
         await checkNoErrors(page, record, 'bad links');
         await page.close();
     } finally {

@@ -1,5 +1,6 @@
 // The best score kept by the browser: a game with a score shows "best N"
-// under the canvas at once, and the next visit shows it again, also one
+// under the canvas at once, and the next visit shows it again, with the
+// game left in play as the best game's replay, and so does one
 // with the server stopped (the service worker serves the release); a stored
 // value that is not a score of this game reads as none; and a page whose
 // storage is missing or throws plays on with no error, its best kept for
@@ -10,6 +11,7 @@ import { bestLine, describeLine, playUntilBest } from './lib/best_play.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
 import { afterFrames, openGame, pageState, removeBefore, titleAfterInput, waitForState } from './lib/game_page.mjs';
 import { checkNoErrors } from './lib/paused_game.mjs';
+import { shown } from './lib/replay_page.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -71,6 +73,11 @@ async function keptAcrossVisits(browser, www) {
         await waitForState(page, 'running');
         const again = await bestLine(page);
         check(`next visit: the line shows ${describeLine(again)}, ${reached} wanted`, again.shown && again.best === reached);
+        // The game left in play, as far as it went, is the best game's replay.
+        const replay = await page.evaluate(() => localStorage.getItem('zelmur-best-replay'));
+        const watch = await shown(page, '#watch');
+        check(`next visit: the game left in play is kept as the best game's replay (${replay?.length ?? 'no'} ` +
+              `characters stored, "Watch best" ${watch ? 'shown' : 'hidden'})`, replay !== null && watch);
         await checkNoErrors(page, record, 'two visits');
 
         // The release is kept once the service worker is active.
