@@ -85,3 +85,17 @@ watched() {
 # played_frames SIGNALS: the frames of rules the stills build has played.
 played_frames() { awk '{ print $2 }' "$1/count" 2>/dev/null; }
 shown_frames() { awk '{ print $1 }' "$1/count" 2>/dev/null; }
+
+# replay_frames FILE: the frames of rules a replay file holds, read from its
+# header (docs/replay-format.md): past the magic, the format, the version and
+# the seed, the count of numbers drawn and the start byte, the frames' count.
+replay_frames() {
+    od -An -v -tu1 -N 64 "$1" | awk '
+        { for (i = 1; i <= NF; i++) b[n++] = $i }
+        function varint(   value, shift) {
+            value = 0; shift = 1
+            while (at < n) { value += (b[at] % 128) * shift; shift *= 128; if (b[at++] < 128) return value }
+            return -1
+        }
+        END { at = 12; varint(); at++; print varint() }'
+}

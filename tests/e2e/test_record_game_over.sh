@@ -34,8 +34,16 @@ game_wait_window || { game_why_no_window; e2e_abort "$GAME_WHY"; }
 game_keys space
 wait_for_play || e2e_abort "play did not start"
 game_keys Right Right Left
-wait_for_title
-check "the first game is lost and the title is back (after ${LOST:-more than 90} s)" [ -n "$LOST" ]
+# Looked for every second: some 40 s on a quiet machine, longer on a busy one,
+# whose frames take longer; the limit only stops a game that went wrong.
+lost=''
+for seconds in $(seq 1 300); do
+    sleep 1
+    shoot waiting
+    if [ "$(title_lit waiting)" -gt 30 ]; then lost=$seconds; break; fi
+    game_alive || break
+done
+check "the first game is lost and the title is back (after ${lost:-more than 300} s)" [ -n "$lost" ]
 # Written on a thread of its own as the frames go on: looked for a while.
 for _ in $(seq 1 100); do
     kept_at_game_over=$(kept_files "$dir/games")

@@ -13,7 +13,8 @@
 #   the end   - the last picture stays, without "paused", until Escape,
 #               which ends with status 0
 #   sound     - the music is heard; P holds the picture with "paused" over it
-#               and the music falls silent; P again and both go on
+#               and the music falls silent; P again and both go on; M
+#               silences it, M again and it is heard
 #   effects   - with no music, the recorded game's first shot is heard, the
 #               replay four times as fast
 # About 35 s.
@@ -118,13 +119,31 @@ for frame in $HOLDS; do
         60) normal_from=$(now_ms) ;;
         90)
             normal_ms=$(($(now_ms) - normal_from))
-            read -r shown_from played_from <"$dir/signals/count"
-            fast_from=$(now_ms)
+            read -r shown_at_90 _ <"$dir/signals/count"
             game_keys f
             ;;
     esac
     go_on "$dir/signals" "$frame"
 done
+# F from frame 90: once it has been taken in (the frames go on four at a
+# time), every picture shown is four frames of rules on, the last up to four.
+total=$(replay_frames "$replay")
+fast_seen() {
+    local shown played
+    read -r shown played <"$dir/signals/count" 2>/dev/null
+    [ -n "$shown" ] && [ $((played - 90)) -gt $((2 * (shown - shown_at_90))) ]
+}
+until fast_seen || ! game_alive; do sleep 0.01; done
+read -r shown_from played_from <"$dir/signals/count"
+fast_from=$(now_ms)
+until [ "$(played_frames "$dir/signals")" = "$total" ] || ! game_alive; do sleep 0.05; done
+fast_ms=$(($(now_ms) - fast_from))
+read -r shown_to played_to <"$dir/signals/count"
+pictures=$((shown_to - shown_from))
+frames=$((played_to - played_from))
+info "normal: 30 frames in $normal_ms ms; fast: $frames frames in $pictures pictures, $fast_ms ms (the replay: $total frames)"
+check "F: four frames of rules to a picture ($frames frames in $pictures pictures)" \
+    [ "$frames" -gt 40 -a "$pictures" -eq $(((frames + 3) / 4)) ]
 for frame in $HOLDS; do
     masked "played-$frame"
     masked "watched-$frame"
@@ -137,16 +156,6 @@ for frame in $HOLDS; do
         [ "${yellow_watched:-0}" -gt 100 -a "${yellow_played:-1}" -eq 0 ]
 done
 
-# F from frame 90: every picture shown is four frames of rules on, the last
-# one up to four.
-while game_alive && [ "$(played_frames "$dir/signals")" != "$LAST" ]; do sleep 0.05; done
-fast_ms=$(($(now_ms) - fast_from))
-read -r shown_to played_to <"$dir/signals/count"
-pictures=$((shown_to - shown_from))
-frames=$((played_to - played_from))
-info "normal: 30 frames in $normal_ms ms; fast: $frames frames in $pictures pictures, $fast_ms ms"
-check "F: four frames of rules to a picture ($frames frames in $pictures pictures)" \
-    [ "$pictures" -eq $(((frames + 3) / 4)) -a "$frames" -eq $((LAST - 90)) ]
 sleep 0.3
 two_shots ended
 check "the end: the last picture stays (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-1}" -eq 0 ]
@@ -174,6 +183,10 @@ if game_wait_window; then
     two_shots resumed
     check "P again: the picture moves (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-0}" -gt 100 ]
     check "P again: \"paused\" is gone (${WHITE:-?} white pixels)" [ "${WHITE:-99}" -lt 20 ]
+    game_keys m
+    sleep 2.5
+    game_keys m
+    sleep 1.5
     game_quit_escape
     check_clean_end "sound"
     sink_capture_done
@@ -184,6 +197,14 @@ if game_wait_window; then
     check "P: the music falls silent (${stretch:-?} s of RMS ${quiet:-?} in a pause of $paused_s s)" \
         float_cmp "${stretch:-0}" '>' "$(awk -v p="$paused_s" 'BEGIN { print p - 2 }')"
     check "P again: the music is heard again (RMS ${after:-?} > $AUDIBLE)" float_cmp "${after:-0}" '>' "$AUDIBLE"
+    # Music, silent (P), music, silent (M), music: the stretches of a second
+    # or more of silence between music.
+    heard=$(rms_windows "$dir/out.wav" | awk -v silent="$SILENT" -v audible="$AUDIBLE" '
+        $1 > audible { if (quiet >= 10 && loud) { n++; printf "%.1f s, ", quiet / 10 } quiet = 0; loud = 1; next }
+        $1 < silent { quiet++ }
+        END { printf "%d", n }')
+    check "M: silent, and the music again after M (silences between music: $heard)" \
+        [ "${heard##* }" = 2 ]
 else
     game_why_no_window
     fail "sound: $GAME_WHY"

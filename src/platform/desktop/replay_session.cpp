@@ -32,22 +32,25 @@ bool ReplaySession::run(const Replay& replay) {
     // Nothing moves while paused or once the replay is over; the sounds wait
     // where they are then, and while muted.
     const auto still = [&] { return controls_.paused() || run.over(); };
-    const auto soundHeld = [&] { return still() || game_.muted; };
+    bool soundHeld = false;
+    const auto followSound = [&] {
+        const bool hold = still() || game_.muted;
+        if (hold == soundHeld) return;
+        soundHeld = hold;
+        if (hold) {
+            audio_.pause();
+        } else {
+            audio_.resume();
+        }
+    };
     if (still()) showHeld(controls_.paused());
 
     for (;;) {
         const bool wasStill = still();
-        const bool wasHeld = soundHeld();
         const bool uncovered = wasStill && pausedWait.sleep();
         if (!events_.handleEvents(window_, canvas_, controls_, game_)) break;
         const bool redraw = events_.takeRedraw() || uncovered;
-        if (soundHeld() != wasHeld) {
-            if (soundHeld()) {
-                audio_.pause();
-            } else {
-                audio_.resume();
-            }
-        }
+        followSound();
         if (still()) {
             if (!wasStill || redraw) showHeld(controls_.paused() && !run.over());
             continue;
@@ -68,9 +71,8 @@ bool ReplaySession::run(const Replay& replay) {
         }
         canvas_.present(frame_, window_);
         if (hooks_.frameShown) hooks_.frameShown(framesPlayed);
-        // Over: the last picture stays and the sounds wait, as when paused
-        // (the check at the loop's top sees no change from now on).
-        if (run.over() && !wasHeld) audio_.pause();
+        // Over: the last picture stays and the sounds wait, as when paused.
+        followSound();
         std::this_thread::sleep_for(kFrameTime);
     }
 
