@@ -1,5 +1,6 @@
 #include "core/game_math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -41,8 +42,9 @@ struct Reduced {
 Reduced reduce(double x) {
     if (!(x > -kReducedExactlyBelow && x < kReducedExactlyBelow)) {
         // Far beyond any angle of play (a day of play turns the tunnel
-        // through under 300,000 radians): a full turn off exactly, which
-        // keeps the result the same everywhere but not accurate.
+        // through under 300,000 radians): whole turns of the double nearest
+        // 2 pi taken off first, exactly, which keeps the result the same
+        // everywhere, if not accurate.
         x = std::fmod(x, kTwoPi);
     }
     const double n = (x * kTwoOverPi + kRoundingShift) - kRoundingShift;
@@ -56,59 +58,65 @@ Reduced reduce(double x) {
     return {high, low, static_cast<std::int64_t>(n)};
 }
 
-// Angles as a double and a much smaller rest, kept apart while they are
+// A value as a double and a much smaller rest, kept apart while they are
 // added, so that the sum is rounded once.
-struct Angle {
+struct TwoPart {
     double high;
     double low;
 };
 
 // a - b, where a is the larger: the rounding of the highs goes to the rest.
-Angle minus(Angle a, Angle b) {
+TwoPart minus(TwoPart a, TwoPart b) {
     const double high = a.high - b.high;
     return {high, ((a.high - high) - b.high) + (a.low - b.low)};
 }
 
 // a * b exactly, as high + low (Dekker's product over Veltkamp's halves, for
 // factors far from overflow and underflow).
-Angle exactProduct(double a, double b) {
+TwoPart exactProduct(double a, double b) {
     const auto halves = [](double v) {
         const double c = 134217729.0 * v;  // 2^27 + 1
         const double high = c - (c - v);
-        return Angle{high, v - high};
+        return TwoPart{high, v - high};
     };
-    const Angle x = halves(a), y = halves(b);
+    const TwoPart x = halves(a), y = halves(b);
     const double p = a * b;
     return {p, (((x.high * y.high - p) + x.high * y.low) + x.low * y.high) + x.low * y.low};
 }
 
+// c[0] + c[1] z + c[2] z^2 + ..., by Horner's rule.
+template <std::size_t N>
+double polynomial(double z, const double (&c)[N]) {
+    double sum = c[N - 1];
+    for (std::size_t i = N - 1; i-- > 0;) sum = sum * z + c[i];
+    return sum;
+}
+
 // sin(x + lo) and cos(x + lo) for |x| <= pi/4 and lo far below x's last
 // bit: their Taylor series, whose next terms at pi/4 lie below 1e-18.
+constexpr double kSineTerms[] = {
+    -1.0 / 6,        1.0 / 120,        -1.0 / 5040,          1.0 / 362880,
+    -1.0 / 39916800, 1.0 / 6227020800, -1.0 / 1307674368000, 1.0 / 355687428096000};
+constexpr double kCosineTerms[] = {1.0 / 24,
+                                   -1.0 / 720,
+                                   1.0 / 40320,
+                                   -1.0 / 3628800,
+                                   1.0 / 479001600,
+                                   -1.0 / 87178291200,
+                                   1.0 / 20922789888000,
+                                   -1.0 / 6402373705728000,
+                                   1.0 / 2432902008176640000};
+
 double sineKernel(double x, double lo) {
     const double z = x * x;
-    const double p =
-        -1.0 / 6 +
-        z * (1.0 / 120 + z * (-1.0 / 5040 +
-                              z * (1.0 / 362880 + z * (-1.0 / 39916800 +
-                                                       z * (1.0 / 6227020800 +
-                                                            z * (-1.0 / 1307674368000 +
-                                                                 z * (1.0 / 355687428096000)))))));
-    return x + (x * z * p + lo * (1 - 0.5 * z));
+    return x + (x * z * polynomial(z, kSineTerms) + lo * (1 - 0.5 * z));
 }
 
 double cosineKernel(double x, double lo) {
     const double z = x * x;
-    const double q =
-        1.0 / 24 +
-        z * (-1.0 / 720 +
-             z * (1.0 / 40320 +
-                  z * (-1.0 / 3628800 +
-                       z * (1.0 / 479001600 + z * (-1.0 / 87178291200 +
-                                                   z * (1.0 / 20922789888000 +
-                                                        z * (-1.0 / 6402373705728000 +
-                                                             z * (1.0 / 2432902008176640000))))))));
+    const double q = polynomial(z, kCosineTerms);
     // 1 - x^2/2 rounded, and what its roundings lost, kept apart.
-    const Angle square = exactProduct(x, x);
+    const TwoPart square = exactProduct(x, x);
     const double half = 0.5 * square.high;
     const double w = 1 - half;
     return w + (((1 - w) - half) + (z * z * q - (0.5 * square.low + x * lo)));
@@ -138,32 +146,32 @@ constexpr double kAtanLow[9] = {
     0x1.1a62633145c07p-55,
 };
 
+constexpr double kArcTangentTerms[] = {-1.0 / 3,  1.0 / 5,  -1.0 / 7, 1.0 / 9,
+                                       -1.0 / 11, 1.0 / 13, -1.0 / 15};
+
 // atan(t) for 0 <= t <= 1, t being the quotient n / d rounded:
 // atan(c) for the nearest c = k/8, plus atan of what is left,
 // u = (t - c) / (1 + t c), at most 1/16 in size, whose series' next term
 // lies below 1e-21. The roundings of t and of u are each put right to first
 // order: an error e in t moves atan(t) by e / (1 + t^2).
-Angle arcTangentOfQuotient(double n, double d) {
+TwoPart arcTangentOfQuotient(double n, double d) {
     const double t = n / d;
     double tRest = 0;
     if (d < 0x1p500 && n > 0x1p-500) {
-        const Angle back = exactProduct(t, d);
+        const TwoPart back = exactProduct(t, d);
         tRest = ((n - back.high) - back.low) / d;
     }
     const int k = static_cast<int>(t * 8 + 0.5);
     const double c = k / 8.0;
     const double over = t - c;  // exact: t lies within 1/16 of c
-    const Angle tc = exactProduct(t, c);
+    const TwoPart tc = exactProduct(t, c);
     const double under = 1 + tc.high;
     const double underRest = ((1 - under) + tc.high) + tc.low;
     const double u = over / under;
-    const Angle back = exactProduct(u, under);
+    const TwoPart back = exactProduct(u, under);
     const double uRest = (((over - back.high) - back.low) - u * underRest) / under;
     const double z = u * u;
-    const double p =
-        -1.0 / 3 +
-        z * (1.0 / 5 +
-             z * (-1.0 / 7 + z * (1.0 / 9 + z * (-1.0 / 11 + z * (1.0 / 13 + z * (-1.0 / 15))))));
+    const double p = polynomial(z, kArcTangentTerms);
     const double rest = kAtanLow[k] + ((uRest + tRest / (1 + t * t)) + u * z * p);
     // atan(c) + u, whose rounding goes to the rest (atan(c) is 0 or larger than u).
     const double high = kAtanHigh[k] + u;
@@ -216,7 +224,7 @@ double gameMath::computeAtan2(double y, double x) {
     if (std::isnan(x) || std::isnan(y)) return kNotANumber;
     const double across = std::fabs(x), up = std::fabs(y);
     // The angle of (across, up), in the first quadrant.
-    Angle a;
+    TwoPart a;
     if (up == 0) {
         a = {0, 0};
     } else if (across == 0 || (std::isinf(up) && !std::isinf(across))) {
