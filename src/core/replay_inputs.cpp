@@ -18,9 +18,12 @@ void ReplayInputWriter::add(const FrameInput& input) {
 }
 
 void ReplayInputWriter::flush() {
-    if (quiet_ == 0) return;
-    replay_.inputs.push_back(static_cast<std::uint8_t>(quiet_ - 1));
+    flushInto(replay_);
     quiet_ = 0;
+}
+
+void ReplayInputWriter::flushInto(Replay& copy) const {
+    if (quiet_ > 0) copy.inputs.push_back(static_cast<std::uint8_t>(quiet_ - 1));
 }
 
 FrameInput ReplayInputReader::next() {

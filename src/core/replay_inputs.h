@@ -26,6 +26,8 @@ public:
     void add(const FrameInput& input);
     // Writes out the frames with no input that are still counted.
     void flush();
+    // Writes them into a copy of the replay, leaving this one as it is.
+    void flushInto(Replay& copy) const;
 
 private:
     Replay& replay_;

@@ -40,15 +40,16 @@ std::optional<Replay> ReplayRecorder::afterRules(const Game& game, const FrameEv
     return ended;
 }
 
-Replay ReplayRecorder::quit(const Game& game) {
+Replay ReplayRecorder::quit(const Game& game) const {
     return finish(ReplayEnd::Quit, game.score, game.level);
 }
 
-Replay ReplayRecorder::finish(ReplayEnd end, int score, int level) {
-    writer_->flush();
-    replay_.end = end;
-    replay_.finalScore = static_cast<std::uint32_t>(score);
-    replay_.finalLevel = static_cast<std::uint32_t>(level);
-    replay_.digest = chain_.value();
-    return replay_;
+Replay ReplayRecorder::finish(ReplayEnd end, int score, int level) const {
+    Replay done = replay_;
+    writer_->flushInto(done);
+    done.end = end;
+    done.finalScore = static_cast<std::uint32_t>(score);
+    done.finalLevel = static_cast<std::uint32_t>(level);
+    done.digest = chain_.value();
+    return done;
 }

@@ -29,12 +29,13 @@ public:
     // begins recording the one that the game over's reset began.
     [[nodiscard]] std::optional<Replay> afterRules(const Game& game, const FrameEvents& events);
 
-    // The player quit: the game as far as it went.
-    [[nodiscard]] Replay quit(const Game& game);
+    // The player quit: the game as far as it went. Recording goes on as
+    // before, so the page can also keep a game it is leaving mid-play.
+    [[nodiscard]] Replay quit(const Game& game) const;
 
 private:
     void startGame(const Game& game, ReplayStart start);
-    [[nodiscard]] Replay finish(ReplayEnd end, int score, int level);
+    [[nodiscard]] Replay finish(ReplayEnd end, int score, int level) const;
 
     std::uint32_t seed_ = 0;
     Replay replay_;

@@ -9,6 +9,7 @@
 #include "core/replay_recorder.h"
 #include "core/state_digest.h"
 #include "support/scripted_games.h"
+#include "view/frame.h"
 #include "view/replay_check.h"
 
 namespace {
@@ -72,6 +73,40 @@ TEST(ReplayRecording, PlaysBackTheSameStateAtEveryFrame) {
         }
         EXPECT_EQ(games.back().end, ReplayEnd::Quit) << describe(script);
     }
+}
+
+// The page keeps the game it is left in, mid-play, and goes on recording:
+// the game kept then and the game recorded to its end both play back, and
+// the second is what it would have been had nothing been kept.
+TEST(ReplayRecording, KeepingAGameMidPlayLeavesTheRecordingAsItWas) {
+    const ScriptedGame script{11, Steering::Keys, 20, 1000000, 1200, 0};
+    auto record = [&](bool keepMidway, Replay& midway) {
+        Game game;
+        game.random.reseed(script.seed);
+        game.reset();
+        ReplayRecorder recorder;
+        recorder.begin(game, script.seed);
+        DisplayList picture;
+        for (long frame = 0; frame < script.frames; ++frame) {
+            steerScripted(game, script, frame);
+            recorder.beforeRules(game);
+            const FrameEvents events = game.update();
+            EXPECT_FALSE(recorder.afterRules(game, events));
+            composeFrame(game, game.random, 800, 600, picture);
+            game.finishFrame();
+            if (keepMidway && frame == 601) midway = recorder.quit(game);
+        }
+        return writeReplay(recorder.quit(game));
+    };
+    Replay midway, unused;
+    const std::vector<std::uint8_t> kept = record(true, midway);
+    EXPECT_EQ(kept, record(false, unused));
+    EXPECT_EQ(midway.frameCount, 602u);
+    EXPECT_TRUE(checkReplay(midway).reachesDigest);
+    Replay whole;
+    std::string error;
+    ASSERT_TRUE(readReplay(kept.data(), kept.size(), whole, error)) << error;
+    EXPECT_TRUE(checkReplay(whole).reachesDigest);
 }
 
 // Bytes a minute of play takes, the header and end included.
