@@ -47,7 +47,6 @@ add_executable(zelmur_web
                ${ZELMUR_WEB_SOURCE}/page_sounds.cpp
                ${ZELMUR_WEB_SOURCE}/page_score.cpp
                ${ZELMUR_WEB_SOURCE}/page_replays.cpp
-               ${ZELMUR_WEB_SOURCE}/replay_check_steps.cpp
                ${ZELMUR_WEB_SOURCE}/page_session.cpp)
 target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
 zelmur_web_inline_as_clang(zelmur_webgl zelmur_web)

@@ -2,13 +2,7 @@
 
 #include "core/replay_playback.h"
 #include "view/frame.h"
-
-namespace {
-
-constexpr unsigned kWidth = 800;
-constexpr unsigned kHeight = 600;
-
-}  // namespace
+#include "view/replay_check_steps.h"
 
 void startReplay(Game& game, const Replay& replay, unsigned width, unsigned height,
                  DisplayList& list) {
@@ -70,15 +64,7 @@ ReplayCheck ReplayRun::outcome(const Game& game) const {
 }
 
 ReplayCheck checkReplay(const Replay& replay, const ReplayFrameWatcher& watch) {
-    Game game;
-    DisplayList picture;
-    ReplayRun run(replay, game, kWidth, kHeight, picture);
-    for (std::uint64_t frame = 0; run.feed(game); ++frame) {
-        const FrameEvents events = game.update();
-        run.afterRules(game, events);
-        composeFrame(game, game.random, kWidth, kHeight, picture);
-        if (watch) watch(game, picture, frame);
-        game.finishFrame();
-    }
-    return run.outcome(game);
+    ReplayCheckSteps steps(replay);
+    steps.advance(replay.frameCount, watch);
+    return steps.outcome();
 }

@@ -11,6 +11,7 @@
 #include "support/scripted_games.h"
 #include "view/frame.h"
 #include "view/replay_check.h"
+#include "view/replay_check_steps.h"
 
 namespace {
 
@@ -107,6 +108,39 @@ TEST(ReplayRecording, KeepingAGameMidPlayLeavesTheRecordingAsItWas) {
     std::string error;
     ASSERT_TRUE(readReplay(kept.data(), kept.size(), whole, error)) << error;
     EXPECT_TRUE(checkReplay(whole).reachesDigest);
+}
+
+// A replay checked in slices of any size is checked as one whole pass is:
+// the same frames seen, the same outcome, for a game that verifies and for
+// one whose digest was changed.
+TEST(ReplayCheckSlices, CheckAsOneWholePassDoes) {
+    Replay replay;
+    playScripted({21, Steering::Drag, 15, 1000000, 900, 0}, {},
+                 [&](const Replay& ended) { replay = ended; });
+    Replay damaged = replay;
+    damaged.digest ^= 1;
+    for (const Replay& r : {replay, damaged}) {
+        std::vector<std::uint64_t> whole;
+        const ReplayCheck expected = checkReplay(
+            r, [&](const Game& game, const DisplayList&, std::uint64_t) { whole.push_back(stateDigest(game)); });
+        for (std::uint64_t slice : {1ull, 7ull, 899ull, 2000ull}) {
+            ReplayCheckSteps steps(r);
+            std::vector<std::uint64_t> sliced;
+            long slices = 0;
+            while (!steps.advance(slice, [&](const Game& game, const DisplayList&, std::uint64_t frame) {
+                EXPECT_EQ(frame, sliced.size());
+                sliced.push_back(stateDigest(game));
+            })) {
+                ++slices;
+            }
+            const ReplayCheck check = steps.outcome();
+            EXPECT_EQ(sliced, whole) << "slices of " << slice;
+            EXPECT_EQ(slices, static_cast<long>(r.frameCount / slice)) << "slices of " << slice;
+            EXPECT_EQ(check.reachesDigest, expected.reachesDigest) << "slices of " << slice;
+            EXPECT_EQ(check.error, expected.error) << "slices of " << slice;
+            EXPECT_EQ(check.framesPlayed, expected.framesPlayed) << "slices of " << slice;
+        }
+    }
 }
 
 // Bytes a minute of play takes, the header and end included.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/replay_format.h"
-#include "platform/web/replay_check_steps.h"
+#include "view/replay_check_steps.h"
 #include "platform/web/web_session.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/web/replay_check_steps.h"
+#include "view/replay_check_steps.h"
 
 #include <utility>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-// The picture is composed at the size checkReplay composes it.
+// The size the picture is composed at: any size draws the same random numbers.
 constexpr unsigned kWidth = 800;
 constexpr unsigned kHeight = 600;
 
@@ -15,7 +15,7 @@ constexpr unsigned kHeight = 600;
 ReplayCheckSteps::ReplayCheckSteps(Replay replay)
     : replay_(std::move(replay)), run_(replay_, game_, kWidth, kHeight, picture_) {}
 
-bool ReplayCheckSteps::advance(std::uint64_t frames) {
+bool ReplayCheckSteps::advance(std::uint64_t frames, const ReplayFrameWatcher& watch) {
     for (std::uint64_t i = 0; i < frames && !over_; ++i) {
         if (!run_.feed(game_)) {
             over_ = true;
@@ -24,6 +24,7 @@ bool ReplayCheckSteps::advance(std::uint64_t frames) {
         const FrameEvents events = game_.update();
         run_.afterRules(game_, events);
         composeFrame(game_, game_.random, kWidth, kHeight, picture_);
+        if (watch) watch(game_, picture_, framesPlayed_);
         game_.finishFrame();
         ++framesPlayed_;
     }

@@ -7,9 +7,10 @@
 #include "view/display_list.h"
 #include "view/replay_check.h"
 
-// checkReplay a slice of frames at a time: a page runs on one thread, and a
-// replay of many hours takes many seconds to play through, which the page
-// must spend answering its player between slices rather than frozen.
+// A replay checked a slice of frames at a time, as checkReplay checks it
+// whole: a page runs on one thread, and a replay of many hours takes many
+// seconds to play through, which the page must spend answering its player
+// between slices rather than frozen.
 class ReplayCheckSteps {
   public:
     explicit ReplayCheckSteps(Replay replay);
@@ -17,9 +18,9 @@ class ReplayCheckSteps {
     ReplayCheckSteps(const ReplayCheckSteps&) = delete;
     ReplayCheckSteps& operator=(const ReplayCheckSteps&) = delete;
 
-    // Plays up to `frames` more frames, as checkReplay plays them. Returns
+    // Plays up to `frames` more frames, handing each to `watch`. Returns
     // whether the check is over.
-    bool advance(std::uint64_t frames);
+    bool advance(std::uint64_t frames, const ReplayFrameWatcher& watch = {});
 
     [[nodiscard]] bool over() const { return over_; }
     [[nodiscard]] std::uint64_t framesPlayed() const { return framesPlayed_; }
