@@ -35,6 +35,7 @@ public:
 
     // Whether every frame has been played, or the replay could not go on.
     [[nodiscard]] bool over() const { return check_.framesPlayed == replay_.frameCount || failed_; }
+    [[nodiscard]] std::uint64_t framesPlayed() const { return check_.framesPlayed; }
 
     // Before a frame's rules: its recorded input. Returns false, and plays no
     // frame, once the replay is over or asks for what the game cannot do.

@@ -7,8 +7,6 @@
 #include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/window_setup.h"
 #include "view/frame.h"
-#include "view/replay_check.h"
-#include "view/replay_label.h"
 
 namespace {
 
@@ -24,14 +22,13 @@ bool ReplaySession::run(const Replay& replay) {
     canvas_.resize(window_.getSize().x, window_.getSize().y);
     audio_.reload();
     const sf::Vector2u startSize = window_.getSize();
-    ReplayRun run(replay, game_, startSize.x, startSize.y, frame_);
+    ReplayWatch watch(replay, game_, startSize.x, startSize.y, frame_);
     audio_.startMusic();
     PausedWait pausedWait(nativeHandle(window_));
-    std::uint64_t framesPlayed = 0;
 
     // Nothing moves while paused or once the replay is over; the sounds wait
     // where they are then, and while muted.
-    const auto still = [&] { return controls_.paused() || run.over(); };
+    const auto still = [&] { return watch.controls.paused() || watch.over(); };
     bool soundHeld = false;
     const auto followSound = [&] {
         const bool hold = still() || game_.muted;
@@ -43,34 +40,19 @@ bool ReplaySession::run(const Replay& replay) {
             audio_.resume();
         }
     };
-    if (still()) showHeld(controls_.paused());
+    if (still()) showHeld(watch.controls.paused());
 
     for (;;) {
         const bool wasStill = still();
         const bool uncovered = wasStill && pausedWait.sleep();
-        if (!events_.handleEvents(window_, canvas_, controls_, game_)) break;
+        if (!events_.handleEvents(window_, canvas_, watch.controls, game_)) break;
         const bool redraw = events_.takeRedraw() || uncovered;
         followSound();
         if (still()) {
-            if (!wasStill || redraw) showHeld(controls_.paused() && !run.over());
+            if (!wasStill || redraw) showHeld(watch.controls.paused() && !watch.over());
             continue;
         }
-        // Fast: several frames of rules in one frame's time, every one of
-        // them drawn (the picture draws random numbers too) and heard, the
-        // last one shown.
-        const sf::Vector2u size = window_.getSize();
-        for (int i = 0; i < controls_.framesPerTick() && run.feed(game_); ++i) {
-            const FrameEvents events = game_.update();
-            run.afterRules(game_, events);
-            ++framesPlayed;
-            audio_.play(events.cues);
-            if (events.gameOver) audio_.startOver();
-            composeFrame(game_, game_.random, size.x, size.y, frame_);
-            drawReplayLabel(size.x, size.y, frame_);
-            game_.finishFrame();
-        }
-        canvas_.present(frame_, window_);
-        if (hooks_.frameShown) hooks_.frameShown(framesPlayed);
+        playTick(watch);
         // Over: the last picture stays and the sounds wait, as when paused.
         followSound();
         std::this_thread::sleep_for(kFrameTime);
@@ -79,6 +61,18 @@ bool ReplaySession::run(const Replay& replay) {
     audio_.stop();
     window_.close();
     return true;
+}
+
+// Fast: several frames of rules in one frame's time, every one of them heard,
+// the last one shown.
+void ReplaySession::playTick(ReplayWatch& watch) {
+    const sf::Vector2u size = window_.getSize();
+    watch.playTick(game_, size.x, size.y, frame_, [this](const FrameEvents& events) {
+        audio_.play(events.cues);
+        if (events.gameOver) audio_.startOver();
+    });
+    canvas_.present(frame_, window_);
+    if (hooks_.frameShown) hooks_.frameShown(watch.framesPlayed());
 }
 
 void ReplaySession::showHeld(bool paused) {

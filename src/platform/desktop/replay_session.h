@@ -9,7 +9,7 @@
 #include "platform/desktop/session_hooks.h"
 #include "platform/desktop/watch_events.h"
 #include "view/display_list.h"
-#include "view/replay_controls.h"
+#include "view/replay_watch.h"
 
 // Shows a recorded game in the window exactly as it was played, frame by
 // frame at the game's pace, with its sounds and the word "replay" over each
@@ -26,13 +26,13 @@ class ReplaySession {
   private:
     // The held picture: the last frame, with "paused" over it while paused.
     void showHeld(bool paused);
+    void playTick(ReplayWatch& watch);
 
     Game game_;
     Audio audio_;  // before the window, so the sounds outlive it
     sf::RenderWindow window_;
     FrameCanvas canvas_;
     WatchEvents events_;
-    ReplayControls controls_;
     DisplayList frame_;  // the last frame shown
     DisplayList overlay_;
     SessionHooks hooks_;

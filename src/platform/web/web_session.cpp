@@ -8,7 +8,6 @@
 #include "platform/web/page_score.h"
 #include "platform/web/page_sounds.h"
 #include "view/frame.h"
-#include "view/replay_label.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ bool WebSession::start(const char* canvasSelector, std::uint32_t seed) {
 bool WebSession::watch(const char* canvasSelector, const Replay& replay) {
     if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
     watched_ = std::make_unique<Watched>(replay);
-    watched_->run.emplace(watched_->replay, game_, kWidth, kHeight, frame_);
+    watched_->watch.emplace(watched_->replay, game_, kWidth, kHeight, frame_);
     playFrame();
     return true;
 }
@@ -73,15 +72,15 @@ bool WebSession::pressKey(PageKey key) {
 }
 
 bool WebSession::pressWatchingKey(PageKey key) {
-    const bool wasPaused = watched_->controls.paused();
+    const bool wasPaused = watched_->watch->controls.paused();
     switch (key) {
         case PageKey::Escape:
             return false;
         case PageKey::Pause:
-            watched_->controls.togglePause();
+            watched_->watch->controls.togglePause();
             break;
         case PageKey::Fast:
-            watched_->controls.toggleFast();
+            watched_->watch->controls.toggleFast();
             break;
         default:
             break;  // a replay is not steered
@@ -147,9 +146,9 @@ void WebSession::loseContext() {
 void WebSession::lookAway() {
     if (!watched_) {
         game_.lookAway();
-    } else if (!watched_->controls.paused() && !watched_->over) {
+    } else if (!watched_->watch->controls.paused() && !watched_->watch->over()) {
         // The watcher's pause: the rules never hear of it.
-        watched_->controls.togglePause();
+        watched_->watch->controls.togglePause();
     }
 }
 
@@ -183,11 +182,11 @@ PlayState WebSession::state() const {
 }
 
 std::uint64_t WebSession::framesWatched() const {
-    return watched_ ? watched_->run->outcome(game_).framesPlayed : 0;
+    return watched_ ? watched_->watch->framesPlayed() : 0;
 }
 
 bool WebSession::showsPaused() const {
-    return watched_ ? watched_->controls.paused() : game_.paused;
+    return watched_ ? watched_->watch->controls.paused() : game_.paused;
 }
 
 void WebSession::follow(bool wasPaused) {
@@ -201,7 +200,7 @@ void WebSession::showPaused() {
 }
 
 void WebSession::keepFramesGoing() {
-    const bool over = watched_ && watched_->over;
+    const bool over = watched_ && watched_->watch->over();
     const bool wanted = visible_ && !contextLost_ && !showsPaused() && !over;
     if (wanted && timer_ == 0) {
         timer_ = emscripten_set_timeout(playFrameOnTimer, kPauseAfterFrameMs, this);
@@ -242,22 +241,12 @@ void WebSession::playGameFrame() {
 }
 
 void WebSession::playWatchedFrames() {
-    Watched& watched = *watched_;
-    // Every frame is composed, shown or not: the picture draws random numbers too.
-    for (int i = 0; i < watched.controls.framesPerTick() && !watched.over; ++i) {
-        if (!watched.run->feed(game_)) {
-            watched.over = true;
-            break;
-        }
-        const FrameEvents events = game_.update();
-        watched.run->afterRules(game_, events);
-        playInPage(events.cues);
-        composeFrame(game_, game_.random, kWidth, kHeight, frame_);
-        game_.finishFrame();
-        watched.over = watched.run->over();
-    }
-    drawReplayLabel(kWidth, kHeight, frame_);
+    ReplayWatch& watch = *watched_->watch;
+    // A replay's game over is its last frame: the page then goes back to
+    // its title, whose launch starts the music afresh.
+    watch.playTick(game_, kWidth, kHeight, frame_,
+                   [](const FrameEvents& events) { playInPage(events.cues); });
     canvas_.present(frame_);
     tellPageReplayProgress(framesWatched());
-    if (watched.over) tellPageReplayWatched(watched.run->outcome(game_));
+    if (watch.over()) tellPageReplayWatched(watch.outcome(game_));
 }

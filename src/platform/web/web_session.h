@@ -12,8 +12,7 @@
 #include "core/wheel_steps.h"
 #include "platform/web/webgl_canvas.h"
 #include "view/display_list.h"
-#include "view/replay_check.h"
-#include "view/replay_controls.h"
+#include "view/replay_watch.h"
 
 // The keys the game listens to, by the numbers the page's script sends (5,
 // M, is the page's own).
@@ -96,9 +95,7 @@ class WebSession {
     struct Watched {
         explicit Watched(const Replay& played) : replay(played) {}
         Replay replay;
-        std::optional<ReplayRun> run;
-        ReplayControls controls;
-        bool over = false;
+        std::optional<ReplayWatch> watch;
     };
 
     static void playFrameOnTimer(void* session);
