@@ -95,7 +95,9 @@ before=$(cd "$dir" && find . | sort)
 game_launch "$dir" "$ZELMUR" "${SILENT_ENV[@]}" HOME="$dir/home"
 if play_and_quit "$dir" Right Left; then
     check_clean_end "played without --record"
-    after=$(cd "$dir" && find . | grep -vxE '\./(stdout|stderr)' | sort)
+    # Mesa keeps compiled shaders in ~/.cache/mesa_shader_cache* for any
+    # program that draws with OpenGL (Debian 13's does): the driver's, not the game's.
+    after=$(cd "$dir" && find . | grep -vxE '\./(stdout|stderr)|\./home/\.cache(/mesa_shader_cache[^/]*(/.*)?)?' | sort)
     new=$(comm -13 <(echo "$before") <(echo "$after") | head -n 3 | tr '\n' ' ')
     check "without --record nothing new in the working folder or HOME${new:+ ($new)}" [ -z "$new" ]
 fi

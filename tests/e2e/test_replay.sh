@@ -39,10 +39,14 @@ masked() {
     convert "$E2E_TMP/$1.png" -fill black -draw "rectangle $LABEL_BOX" "$E2E_TMP/$1-masked.png"
 }
 
-# label_yellow SHOT: yellow pixels in the label's box.
+# label_yellow SHOT: yellow pixels in the label's box: red, green and the
+# lack of blue all above 70 %. (Counted from the channels' minimum, as lib.sh
+# reads colours, and the last line taken: Debian 13's ImageMagick printed a
+# word before the count for an -fx that tested each pixel.)
 label_yellow() {
-    convert "$E2E_TMP/$1.png" -crop 200x40+300+560 +repage -fx 'r > 0.7 && g > 0.7 && b < 0.3' \
-        -format '%[fx:int(w*h*mean+0.5)]' info: 2>/dev/null
+    convert "$E2E_TMP/$1.png" -crop 200x40+300+560 +repage -channel B -negate +channel \
+        -channel RGB -separate -evaluate-sequence min -threshold 70% \
+        -format '%[fx:int(w*h*mean+0.5)]\n' info: 2>/dev/null | tail -n 1
 }
 
 # --- A game played and kept, looked at at the held frames -------------------
