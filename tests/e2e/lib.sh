@@ -326,6 +326,25 @@ float_cmp() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# wait_heard WAV: polls the growing capture for up to 20 s while the game
+# runs, until something louder than the caller's AUDIBLE is in it. Sets PEAK (its loudest
+# sample so far) and HEARD_MS (the milliseconds it took; empty if nothing).
+wait_heard() {
+    local started
+    started=$(now_ms)
+    HEARD_MS=''
+    PEAK=''
+    while game_alive && [ $(($(now_ms) - started)) -lt 20000 ]; do
+        PEAK=$(wav_stat "$1" Maximum)
+        if float_cmp "${PEAK:-0}" '>' "$AUDIBLE"; then
+            HEARD_MS=$(($(now_ms) - started))
+            return 0
+        fi
+        sleep 0.25
+    done
+    return 1
+}
+
 # game_start DIR [VAR=value...]: starts the game in DIR with extra environment.
 # Audio variables from the caller's environment are left out, so that each
 # run uses only the audio output it names (audio_sink.sh).

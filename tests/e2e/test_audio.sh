@@ -65,22 +65,11 @@ sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
 if game_wait_window; then
     game_keys space
-    started=$(now_ms)
-    heard=''
-    # Poll the growing capture until something louder than silence is in it.
-    while game_alive && [ $(($(now_ms) - started)) -lt 20000 ]; do
-        peak=$(wav_stat "$dir/out.wav" Maximum)
-        if float_cmp "${peak:-0}" '>' "$AUDIBLE"; then
-            heard=$(($(now_ms) - started))
-            break
-        fi
-        sleep 0.25
-    done
-    if [ -n "$heard" ]; then
-        pass "effects: a shot is heard once play has started (peak $peak)"
-        info "first sound ${heard} ms after Space"
+    if wait_heard "$dir/out.wav"; then
+        pass "effects: a shot is heard once play has started (peak $PEAK)"
+        info "first sound ${HEARD_MS} ms after Space"
     else
-        fail "effects: nothing heard within 20 s of play (peak ${peak:-?})"
+        fail "effects: nothing heard within 20 s of play (peak ${PEAK:-?})"
     fi
     sleep 0.5
     game_quit_escape

@@ -221,17 +221,9 @@ sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_launch "$dir" "$ZELMUR" "${CAPTURE_ENV[@]}" -- --replay "$replay"
 if game_wait_window; then
     game_keys f
-    started=$(now_ms)
-    heard=''
-    while game_alive && [ $(($(now_ms) - started)) -lt 20000 ]; do
-        peak=$(wav_stat "$dir/out.wav" Maximum)
-        if float_cmp "${peak:-0}" '>' "$AUDIBLE"; then
-            heard=$(($(now_ms) - started))
-            break
-        fi
-        sleep 0.25
-    done
-    check "effects: the recorded game's shot is heard (peak ${peak:-?}${heard:+, $heard ms after F})" [ -n "$heard" ]
+    wait_heard "$dir/out.wav"
+    check "effects: the recorded game's shot is heard (peak ${PEAK:-?}${HEARD_MS:+, $HEARD_MS ms after F})" \
+        [ -n "$HEARD_MS" ]
     game_quit_escape
     check_clean_end "effects" "$dir/out.wav"
 else
