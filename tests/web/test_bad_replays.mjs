@@ -43,7 +43,12 @@ const kBadLinks = [
 ];
 
 // The page after a replay it refused: the line says why, the title plays.
+// The page reads a link only once its game has loaded and its title runs,
+// which on a busy machine comes well after the load event: the line is
+// waited for first (what it said instead is the check's to report).
 async function refused(page, why) {
+    await waitFor('the line under the canvas to say why', async () => why.test((await replayNote(page)).text),
+                  20000).catch(() => {});
     const end = await afterWatching(page, 0);
     const title = await titleBrightness(page);
     return { ...end, title, ok: end.state === 'running' && end.note.shown && why.test(end.note.text) && title > 30 };
