@@ -95,9 +95,12 @@ before=$(cd "$dir" && find . | sort)
 game_launch "$dir" "$ZELMUR" "${SILENT_ENV[@]}" HOME="$dir/home"
 if play_and_quit "$dir" Right Left; then
     check_clean_end "played without --record"
-    # Mesa keeps compiled shaders in ~/.cache/mesa_shader_cache* for any
-    # program that draws with OpenGL (Debian 13's does): the driver's, not the game's.
-    after=$(cd "$dir" && find . | grep -vxE '\./(stdout|stderr)|\./home/\.cache(/mesa_shader_cache[^/]*(/.*)?)?' | sort)
+    # Libraries keep files of their own in HOME for any program that uses
+    # them: Mesa its compiled shaders (~/.cache/mesa_shader_cache*, Debian 13
+    # on), PulseAudio's client its cookie (~/.config/pulse, where SFML 3 plays
+    # through it). They are the libraries', not the game's.
+    after=$(cd "$dir" && find . | grep -vxE '\./(stdout|stderr)' |
+        grep -vxE '\./home/\.cache(/mesa_shader_cache[^/]*(/.*)?)?|\./home/\.config(/pulse(/.*)?)?' | sort)
     new=$(comm -13 <(echo "$before") <(echo "$after") | head -n 3 | tr '\n' ' ')
     check "without --record nothing new in the working folder or HOME${new:+ ($new)}" [ -z "$new" ]
 fi
