@@ -13,10 +13,6 @@ struct FrameInput {
     [[nodiscard]] bool quiet() const { return !start && lane == kNoSteer; }
 };
 
-inline bool operator==(const FrameInput& a, const FrameInput& b) {
-    return a.start == b.start && a.lane == b.lane;
-}
-
 // Where a game began: with the session, just after its first reset, or at the
 // game over of the game before, whose frame still draws its picture and ends
 // before the new game's first frame.

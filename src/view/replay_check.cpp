@@ -4,6 +4,8 @@
 #include "view/frame.h"
 #include "view/replay_check_steps.h"
 
+namespace {
+
 void startReplay(Game& game, const Replay& replay, unsigned width, unsigned height,
                  DisplayList& list) {
     beginReplay(game, replay);
@@ -12,6 +14,8 @@ void startReplay(Game& game, const Replay& replay, unsigned width, unsigned heig
         game.finishFrame();
     }
 }
+
+}  // namespace
 
 ReplayRun::ReplayRun(const Replay& replay, Game& game, unsigned width, unsigned height,
                      DisplayList& list)

@@ -10,11 +10,6 @@
 #include "core/state_digest.h"
 #include "view/display_list.h"
 
-// Sets a game where a replay begins; after a game over that frame's picture
-// is drawn into `list` and the frame ends, as it did when it was played.
-void startReplay(Game& game, const Replay& replay, unsigned width, unsigned height,
-                 DisplayList& list);
-
 // What playing a replay through gave.
 struct ReplayCheck {
     bool playable = false;  // every frame's input was one the game could take
@@ -29,7 +24,9 @@ struct ReplayCheck {
 // and draws its picture: the checker below, and a player watching.
 class ReplayRun {
 public:
-    // Sets the game at the replay's start, as startReplay does.
+    // Sets the game where the replay begins; after a game over that frame's
+    // picture is drawn into `list` and the frame ends, as it did when it was
+    // played.
     ReplayRun(const Replay& replay, Game& game, unsigned width, unsigned height,
               DisplayList& list);
 

@@ -349,15 +349,29 @@ wait_heard() {
 # Audio variables from the caller's environment are left out, so that each
 # run uses only the audio output it names (audio_sink.sh).
 game_start() {
-    GAME_DIR=$1
+    local dir=$1
     shift
+    game_launch "$dir" "$ZELMUR" "$@"
+}
+
+# game_launch DIR PROGRAM [VAR=value...] [-- ARGUMENT...]: as game_start,
+# with another program (a test build of the game) and arguments.
+game_launch() {
+    local program=$2 words=()
+    GAME_DIR=$1
+    shift 2
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        words+=("$1")
+        shift
+    done
+    [ $# -gt 0 ] && shift
     GAME_WIN=''
     GAME_STATUS=''
     GAME_START_NS=$(date +%s%N)
     (
         cd "$GAME_DIR" || exit 127
         for variable in "${SINK_VARIABLES[@]}"; do unset "$variable"; done
-        exec env "$@" "$ZELMUR" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
+        exec env "${words[@]}" "$program" "$@" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
     ) &
     GAME_PID=$!
     track_pid "$GAME_PID"

@@ -12,29 +12,6 @@ STILLS="$(dirname "$ZELMUR")/tests/zelmur_stills"
 [ -x "$STILLS" ] || e2e_abort "no stills build at $STILLS (build the tests)"
 KEPT_NAME='^zelmur-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}-score-[0-9]+(-[0-9]+)?\.zlmr$'
 
-# game_launch DIR PROGRAM [VAR=value...] [-- ARGUMENT...]: as game_start,
-# with the program and its arguments.
-game_launch() {
-    local program=$2 words=()
-    GAME_DIR=$1
-    shift 2
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        words+=("$1")
-        shift
-    done
-    [ $# -gt 0 ] && shift
-    GAME_WIN=''
-    GAME_STATUS=''
-    GAME_START_NS=$(date +%s%N)
-    (
-        cd "$GAME_DIR" || exit 127
-        for variable in "${SINK_VARIABLES[@]}"; do unset "$variable"; done
-        exec env "${words[@]}" "$program" "$@" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
-    ) &
-    GAME_PID=$!
-    track_pid "$GAME_PID"
-}
-
 # wait_file FILE [SECONDS]: waits while the game runs until FILE is there
 # (120 s at most: the limit only stops a game that went wrong).
 wait_file() {
