@@ -5,6 +5,9 @@
 #                           enough to build and play
 #   install-deps.sh web     emscripten and what builds and serves the game
 #                           for the browser
+#   install-deps.sh scores  the browser build's packages and what builds the
+#                           scores server (HTTP, JSON, SQLite and PostgreSQL's
+#                           client library)
 #   install-deps.sh release the game's packages, the browser build's, and
 #                           what packs the release's artefacts
 #   install-deps.sh tests [--release-checks] [--browsers LIST]
@@ -69,6 +72,13 @@ tests_webkit=(                        # the third, WebKitGTK, with its MiniBrows
 # on Debian 12 and as webkitgtk-webdriver from Debian 13 on (Debian 13 keeps
 # webkit2gtk-driver as an empty package that brings it; testing has it no more).
 webkit_drivers=(webkitgtk-webdriver webkit2gtk-driver)
+scores=(
+    build-essential cmake pkg-config  # compiler, build system
+    libcpp-httplib-dev                # the server's HTTP
+    nlohmann-json3-dev                # its JSON
+    libsqlite3-dev libpq-dev          # the board in SQLite, or in PostgreSQL through libpq
+)
+tests_scores=(postgresql)             # a throw-away PostgreSQL cluster for the server's tests
 release=(
     git                               # the source tarball, from the commit
     dpkg-dev file                     # the Debian package: dpkg-shlibdeps, and file, which CPack asks what is a program
@@ -97,12 +107,13 @@ done
 case $job in
     game) why="to build and play the game" ;;
     web) why="to build the game for the browser" ;;
+    scores) why="to build the page and the scores server" ;;
     release) why="to build the game and pack its release" ;;
     tests) why="to build the game and run its tests" ;;
     builds) why="to build the game for its tests" ;;
     roots) why="to make and use fresh Debian roots" ;;
     *)
-        echo "usage: install-deps.sh game|web|release|roots|tests|builds [--release-checks] [--browsers LIST]" >&2
+        echo "usage: install-deps.sh game|web|scores|release|roots|tests|builds [--release-checks] [--browsers LIST]" >&2
         exit 2
         ;;
 esac
@@ -196,6 +207,7 @@ collect_missing() {
 case $job in
     roots) packages=("${roots[@]}") ;;
     web) packages=("${web[@]}") ;;
+    scores) packages=("${web[@]}" "${scores[@]}") ;;
     *)
         # Reads the package lists first if SFML is not installed yet.
         find_sfml_major
@@ -203,11 +215,11 @@ case $job in
         ((major >= 3)) || packages+=("${game_sfml2[@]}")
         [[ $job == game ]] || packages+=("${web[@]}" "${release[@]}")
         if [[ $job == tests || $job == builds ]]; then
-            packages+=("${tests_builds[@]}")
+            packages+=("${tests_builds[@]}" "${scores[@]}")
             ((release_checks)) || packages+=("${tests_sanitizers[@]}")
         fi
         if [[ $job == tests ]]; then
-            packages+=("${tests[@]}" "${tests_web[@]}")
+            packages+=("${tests[@]}" "${tests_web[@]}" "${tests_scores[@]}")
             ((release_checks)) || packages+=("${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
             browsing chromium && packages+=("${tests_chromium[@]}")
