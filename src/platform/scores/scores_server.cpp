@@ -112,6 +112,8 @@ ScoresServer::ScoresServer(const ScoresSettings& settings, ScoreStore& store, Re
     http.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
     http.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+    http.set_file_extension_and_mimetype_mapping("ogg", "audio/ogg");
+    http.set_file_extension_and_mimetype_mapping("js", "text/javascript");
     http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestBegan = Clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
