@@ -62,7 +62,7 @@ set(ZELMUR_WEB_EXPORTS
     _zelmur_set_muted
     _zelmur_watch _zelmur_replay_room _zelmur_read_replay _zelmur_check_replay
     _zelmur_replay_frames _zelmur_replay_checked_frames _zelmur_replay_error
-    _zelmur_largest_replay _zelmur_offer_game_so_far)
+    _zelmur_largest_replay _zelmur_offer_game_so_far _zelmur_rank_from)
 list(JOIN ZELMUR_WEB_EXPORTS "," ZELMUR_WEB_EXPORT_LIST)
 target_link_options(zelmur_web PRIVATE
     # A module the page imports and starts itself, with no main of its own.
@@ -105,7 +105,12 @@ set(ZELMUR_PAGE_SCRIPTS
     ${ZELMUR_WEB_SOURCE}/page_best_score.js
     ${ZELMUR_WEB_SOURCE}/page_replay_link.js
     ${ZELMUR_WEB_SOURCE}/page_share.js
-    ${ZELMUR_WEB_SOURCE}/page_gamepads.js)
+    ${ZELMUR_WEB_SOURCE}/page_gamepads.js
+    ${ZELMUR_WEB_SOURCE}/page_scores_api.js
+    ${ZELMUR_WEB_SOURCE}/page_ranked_seeds.js
+    ${ZELMUR_WEB_SOURCE}/page_player_name.js
+    ${ZELMUR_WEB_SOURCE}/page_board.js
+    ${ZELMUR_WEB_SOURCE}/page_scores.js)
 set(ZELMUR_PAGE_STAGE ${CMAKE_BINARY_DIR}/page-scripts)
 zelmur_copy_into(zelmur_page_scripts ${ZELMUR_PAGE_STAGE} ${ZELMUR_PAGE_SCRIPTS})
 set(ZELMUR_STAGED_SCRIPTS)

@@ -1,9 +1,10 @@
 // The page: checks what the game needs, starts it, and says what is going on.
 
-import { BrowserGame, Key } from "./browser_game.js";
+import { BrowserGame, Key, State } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
 import { recoverLostContext } from "./page_context.js";
 import { BestScore } from "./page_best_score.js";
+import { BoardView } from "./page_board.js";
 import { fastButtonLabel, ownButton, soundButtonLabel, speakToInput, touchOnly } from "./page_controls.js";
 import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
@@ -14,6 +15,8 @@ import { ownField, shareLink } from "./page_share.js";
 import { followGamepads } from "./page_gamepads.js";
 import { followVisibility } from "./page_lifecycle.js";
 import { afterLoading, keepForOffline } from "./page_offline.js";
+import { findBoard, ScoresBoard } from "./page_scores.js";
+import { ScoresApi } from "./page_scores_api.js";
 import { readItem, siteStorage, writeItem } from "./page_storage.js";
 import { ScreenWakeLock } from "./page_wake_lock.js";
 import createZelmur from "./zelmur.js";
@@ -34,12 +37,15 @@ const storage = siteStorage(window);
 const kSoundKey = "zelmur-sound";
 let refit = () => {};
 let showWatchHelp = () => {};
+// The board of best games, once the page's server has answered with one.
+let scores = null;
 
 const page = {
     show(state, text) {
         document.body.dataset.state = state;
         message.textContent = text;
         message.hidden = text === "";
+        if (state !== "running") scores?.leaveTitle();
     },
     showRunning() {
         this.show("running", "");
@@ -71,6 +77,7 @@ const page = {
     // Play has started: what the line said of replays is over.
     showPlaying() {
         if (!replayNote.hidden || !shareField.hidden) this.showReplayNote("");
+        scores?.playStarts();
     },
     showChecking(fraction) {
         this.show("checking", `Checking the replay… ${Math.floor(fraction * 100)} %`);
@@ -158,12 +165,15 @@ function engineOf(module) {
         checkedFraction: () => module._zelmur_replay_checked_frames() / Math.max(1, module._zelmur_replay_frames()),
         replayError: () => module.UTF8ToString(module._zelmur_replay_error()),
         watch: () => module._zelmur_watch() !== 0,
+        // Whether the title that waits starts over from the board's seed.
+        rankFrom: (seed) => module._zelmur_rank_from(seed) !== 0,
     };
 }
 
 // What a replay watched from a link, or the best game's, says when it ends.
 const kFromLink = { name: "This link's replay", link: true };
 const kBestGame = { name: "The best game's replay", best: true, gesture: true };
+const fromBoard = (name) => ({ name: `${name}'s game`, gesture: true });
 
 function noteAfter(end, source) {
     if (end.refused) return `${source.name} cannot be watched: ${end.refused}.`;
@@ -184,12 +194,19 @@ async function start() {
     // The game hands over the replay of each game that ends, and of a replay
     // watched, how it ended.
     const replays = {
-        ended: (bytes, score) => best.offerReplay(base64urlOf(bytes), score),
+        ended: (bytes, score, how) => {
+            const text = base64urlOf(bytes);
+            best.offerReplay(text, score);
+            scores?.gameEnded(text, score, how);
+        },
         progress: (frames) => page.showReplayProgress(frames),
         watched: (score, level, asRecorded, error) => game?.watchedToEnd({ score, level, asRecorded, error }),
     };
-    // Begun first: the WebAssembly compiles while the page sets itself up.
+    // Begun first: the WebAssembly compiles while the page sets itself up,
+    // and the page's server is asked whether it keeps a board.
     const missing = missingFeature();
+    const api = new ScoresApi({ fetch: (...args) => window.fetch(...args) });
+    const boardFound = missing ? null : findBoard(api);
     const starting = missing ? null : createZelmur({ sounds, best, replays });
     const speech = speakToInput(window, document.getElementById("help"), soundNote, () => refit());
     showWatchHelp = speech.showWatching;
@@ -225,6 +242,7 @@ async function start() {
         page,
         wakeLock: new ScreenWakeLock(navigator, document),
         muted: readItem(storage, kSoundKey) === "off",
+        onTitle: () => scores?.titleBegins(),
     });
     page.showMuted(game.muted);
     if (!game.launch()) return;
@@ -239,6 +257,23 @@ async function start() {
         game.launch();
         page.showReplayNote(noteAfter(end, source));
     };
+    // Where the page's server keeps a board, it is shown and played for.
+    boardFound.then((games) => {
+        if (games === null) return;
+        const view = new BoardView(document, {
+            onWatch: (id, name) => scores.watchGame(id, name),
+            onSubmit: (name) => scores.submit(name),
+        });
+        scores = new ScoresBoard({
+            api,
+            view,
+            storage,
+            rankFrom: engine.rankFrom,
+            titleWaits: () => game.running && game.watching === null && engine.state() === State.Title,
+            watch: (text, name) => watchThenPlay(text, fromBoard(name)),
+        });
+        scores.begin(games);
+    });
     const watchLink = () => {
         const text = replayInAddress(location);
         if (text !== null) watchThenPlay(text, kFromLink);

@@ -33,11 +33,14 @@ self.addEventListener("activate", (event) => {
 
 // The file of this release a request asks for, or null: the folder itself
 // means its page, and a query (a link with ?from=portal) changes nothing.
+// The scores server's API is never one: its answers are the server's now,
+// and without a network the page is to find no board.
 function releaseFileOf(url) {
     const scope = self.registration.scope;
     const path = url.split(/[?#]/)[0];
     if (!path.startsWith(scope)) return null;
     const name = path.slice(scope.length) || "index.html";
+    if (name.startsWith("api/")) return null;
     return files.includes(name) ? name : null;
 }
 

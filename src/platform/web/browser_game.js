@@ -26,9 +26,12 @@ export class BrowserGame {
     // showSoundNote, showMuted, showPlaying, showChecking, showWatching);
     // `wakeLock`: keeps the screen on while wanted (a ScreenWakeLock);
     // `muted`: the player's choice of sound from an earlier visit;
-    // `nextTask(go)`: calls go() once the page has answered its events.
-    constructor({ engine, sounds, page, wakeLock = noWakeLock, muted = false, nextTask = nextTimer }) {
+    // `nextTask(go)`: calls go() once the page has answered its events;
+    // `onTitle()`: a title begins (at each launch), or comes next (at the end).
+    constructor({ engine, sounds, page, wakeLock = noWakeLock, muted = false, nextTask = nextTimer,
+                  onTitle = () => {} }) {
         this.engine = engine;
+        this.onTitle = onTitle;
         this.sounds = sounds;
         this.page = page;
         this.wakeLock = wakeLock;
@@ -58,6 +61,7 @@ export class BrowserGame {
         this.engine.setMuted(this.muted);
         this.page.showRunning();
         this.follow();
+        this.onTitle();
         return true;
     }
 
@@ -300,6 +304,7 @@ export class BrowserGame {
         this.wakeLock.want(false);
         this.page.showEnded();
         this.page.showSoundNote(false);
+        this.onTitle();
     }
 
     // The key or click that launches the new game is a gesture too: its music

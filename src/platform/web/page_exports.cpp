@@ -45,6 +45,13 @@ EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
     return 1;
 }
 
+// The title that waits starts over from `seed`, a seed the board handed
+// out: only a game played from a launch from it is ranked. Returns 0 where
+// no title waits (play has started, a replay is watched, no game runs).
+EMSCRIPTEN_KEEPALIVE int zelmur_rank_from(std::uint32_t seed) {
+    return session && session->startOverFrom(seed) ? 1 : 0;
+}
+
 // Watches the replay that zelmur_check_replay verified, in place of any game.
 // Returns 0 where there is none, or the page has no WebGL.
 EMSCRIPTEN_KEEPALIVE int zelmur_watch() {

@@ -10,9 +10,15 @@
 
 // The page gives its keeper of replays to the module as `replays`; a page
 // without one (a test page that only draws) keeps none. The bytes are copied
-// out of the module's memory before the call returns.
-EM_JS(void, pageOfferReplay, (const std::uint8_t* bytes, std::size_t size, int score), {
-    if (Module["replays"]) Module["replays"].ended(HEAPU8.slice(bytes, bytes + size), score);
+// out of the module's memory before the call returns. With them go whether
+// the game ended in a game over and, for a game played from a launch, its
+// seed (-1 otherwise): what the board asks of a game it ranks.
+EM_JS(void, pageOfferReplay,
+      (const std::uint8_t* bytes, std::size_t size, int score, int gameOver, double launchSeed), {
+    const replays = Module["replays"];
+    if (!replays) return;
+    const how = { gameOver: Boolean(gameOver), launchSeed: launchSeed < 0 ? null : launchSeed };
+    replays.ended(HEAPU8.slice(bytes, bytes + size), score, how);
 });
 
 EM_JS(void, pageReplayProgress, (double frames), {
@@ -26,7 +32,10 @@ EM_JS(void, pageReplayWatched, (int score, int level, int asRecorded, const char
 
 void offerReplayToPage(const Replay& replay) {
     const std::vector<std::uint8_t> bytes = writeReplay(replay);
-    pageOfferReplay(bytes.data(), bytes.size(), static_cast<int>(replay.finalScore));
+    const bool fromLaunch = replay.start == ReplayStart::AtLaunch && replay.drawnBefore == 0;
+    pageOfferReplay(bytes.data(), bytes.size(), static_cast<int>(replay.finalScore),
+                    replay.end == ReplayEnd::GameOver ? 1 : 0,
+                    fromLaunch ? static_cast<double>(replay.seed) : -1.0);
 }
 
 void tellPageReplayProgress(std::uint64_t frames) {

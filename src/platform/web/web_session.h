@@ -50,6 +50,12 @@ class WebSession {
     // frame with the word "replay" over it, until its end, when the page
     // hears how it ended. Returns false where the page has no WebGL.
     bool watch(const char* canvasSelector, const Replay& replay);
+    // The title that waits starts over from `seed`, as a launch from that
+    // seed would, unseen but for the frame drawn next: the generator seeded,
+    // the game reset, the recording begun. The game played from it is a
+    // replay from the launch, as the board ranks. Returns false once play
+    // has started, or while a replay is watched.
+    [[nodiscard]] bool startOverFrom(std::uint32_t seed);
 
     // Returns false for the key that ends the game, or the watching.
     [[nodiscard]] bool pressKey(PageKey key);
@@ -98,6 +104,8 @@ class WebSession {
         std::optional<ReplayWatch> watch;
     };
 
+    // Every game recorded from here on comes from `seed`, at launch.
+    void beginFrom(std::uint32_t seed);
     static void playFrameOnTimer(void* session);
     void playFrame();
     void playGameFrame();

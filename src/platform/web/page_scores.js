@@ -1,0 +1,141 @@
+// The board of best games, where the page's own server keeps one: the page
+// asks for it once at load, and only where the board answers does it ask
+// for anything more in that visit. Then every title is ranked where a seed
+// comes in time, a ranked game that ends in a game over is offered for the
+// board, and each game on the board can be watched.
+
+import { RankedSeeds } from "./page_ranked_seeds.js";
+import { kNameKey, nameProblem } from "./page_player_name.js";
+import { readItem, writeItem } from "./page_storage.js";
+
+// The board is read again at a title once it is this old.
+const kBoardFreshMs = 60000;
+const kBoardLines = 10;
+
+// The board's games where the page's server keeps a board, else null: one
+// request, whatever answers.
+export function findBoard(api) {
+    return api.board(kBoardLines);
+}
+
+export class ScoresBoard {
+    // `api`: a ScoresApi; `view`: a BoardView; `rankFrom(seed)` and
+    // `titleWaits()` as RankedSeeds takes them; `watch(text, name)`: plays a
+    // replay's base64url text as a link's replay is played; `storage`: the
+    // site's storage; timers and clock as RankedSeeds takes them.
+    constructor({ api, view, rankFrom, titleWaits, watch, storage, now = () => performance.now(),
+                  setTimer = setTimeout, clearTimer = clearTimeout }) {
+        Object.assign(this, { api, view, titleWaits, watch, storage, now });
+        this.seeds = new RankedSeeds({
+            ask: () => api.seed(),
+            rankFrom,
+            titleWaits,
+            showRanked: (ranked) => view.showRanked(ranked),
+            now,
+            setTimer,
+            clearTimer,
+        });
+        // {id, replay, score}: the ranked game the player may submit, until
+        // the next game starts.
+        this.offer = null;
+        this.submitting = false;
+        this.readAt = -Infinity;
+        this.mine = null;
+    }
+
+    // The board found at load, and the title that the load began.
+    begin(games) {
+        this.showGames(games);
+        this.titleBegins();
+    }
+
+    // A title begins: at a launch, after a game over, after Escape (the
+    // title the next launch begins).
+    titleBegins() {
+        this.view.showOnTitle(this.titleWaits());
+        this.seeds.titleBegins();
+        if (this.now() - this.readAt >= kBoardFreshMs) this.refresh();
+    }
+
+    // Play has started: the offer of the game before is over.
+    playStarts() {
+        this.view.showOnTitle(false);
+        this.view.showNote("");
+        if (this.offer === null) return;
+        this.offer = null;
+        this.view.showOffer(null);
+    }
+
+    // The page shows something other than the game (a replay checked or
+    // watched, the end): the board waits for the next title.
+    leaveTitle() {
+        this.view.showOnTitle(false);
+    }
+
+    // A game has ended (or the page leaves it as far as it went): its replay
+    // as base64url text, its score, and how it ended ({gameOver, launchSeed}).
+    gameEnded(replay, score, how) {
+        const id = this.seeds.gameEnded(how);
+        if (!how.gameOver) return;
+        if (id !== null) {
+            this.offer = { id, replay, score };
+            this.view.showOffer(score, readItem(this.storage, kNameKey) ?? "");
+            this.view.showNote("");
+        } else {
+            this.view.showNote("That game began before the board gave it a seed: it was not ranked.");
+        }
+        this.titleBegins();
+    }
+
+    async submit(name) {
+        const offer = this.offer;
+        if (offer === null || this.submitting) return;
+        const problem = nameProblem(name);
+        if (problem !== null) {
+            this.view.showNote(problem);
+            return;
+        }
+        writeItem(this.storage, kNameKey, name);
+        this.submitting = true;
+        this.view.busy(true);
+        this.view.showNote("Submitting: the board plays the game through…");
+        const answer = await this.api.submit(offer.id, name, offer.replay);
+        this.submitting = false;
+        this.view.busy(false);
+        // Where play started meanwhile, the offer and its line are gone.
+        const shown = this.offer === offer;
+        if (!answer.ranked) {
+            if (shown) this.view.showNote(`The board refused the game: ${answer.error}.`);
+            return;
+        }
+        this.mine = offer.id;
+        if (shown) {
+            this.offer = null;
+            this.view.showOffer(null);
+            this.view.showNote(`ranked ${answer.ranked.rank}`);
+        }
+        await this.refresh();
+    }
+
+    // A game of the board watched, as a link's replay is.
+    async watchGame(id, name) {
+        const answer = await this.api.replay(id);
+        if (!this.titleWaits()) return;
+        if (answer.error !== undefined) {
+            this.view.showNote(`${name}'s game cannot be watched: ${answer.error}.`);
+            return;
+        }
+        this.watch(answer.replay, name);
+    }
+
+    async refresh() {
+        this.readAt = this.now();
+        const games = await this.api.board(kBoardLines);
+        if (games !== null) this.showGames(games);
+    }
+
+    showGames(games) {
+        this.readAt = this.now();
+        this.view.showGames(games, this.mine);
+    }
+}
