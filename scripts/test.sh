@@ -170,7 +170,7 @@ fi
 # As players build it (the play command's folder), with the tests and the
 # benchmark: the game the end-to-end tests play, the picture test's recorder,
 # the unit tests at the optimiser's level, the benchmark kept building.
-timed build 'game build' "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON
+timed build 'game build' "$root/scripts/build.sh" "$root/build" -DZELMUR_TESTS=ON -DZELMUR_BENCH=ON -DZELMUR_SCORES=ON
 if ((web)); then
     # emscripten: the page, and the page that draws recorded frames for the
     # picture test (build-web/test-www).

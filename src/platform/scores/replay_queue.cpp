@@ -27,6 +27,11 @@ bool ReplayQueue::run(const std::function<void()>& job) {
     return true;
 }
 
+std::size_t ReplayQueue::waiting() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return queue_.size();
+}
+
 void ReplayQueue::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

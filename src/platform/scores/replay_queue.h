@@ -23,6 +23,8 @@ class ReplayQueue {
     // false at once, without running it, where every thread is busy and the
     // waiting places are taken.
     [[nodiscard]] bool run(const std::function<void()>& job);
+    // Replays waiting for a thread now.
+    [[nodiscard]] std::size_t waiting();
 
   private:
     struct Entry {
