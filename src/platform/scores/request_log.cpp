@@ -9,6 +9,7 @@ namespace {
 // reach the log to forge a line of its own, and a long one is cut.
 std::string printable(const std::string& text) {
     constexpr std::size_t kLongest = 200;
+    if (text.empty()) return "-";  // a request that never came whole
     std::string out;
     for (const char c : text.substr(0, kLongest)) {
         const auto byte = static_cast<unsigned char>(c);
