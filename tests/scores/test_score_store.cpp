@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,9 +25,19 @@
 #include "core/replay_format.h"
 #include "platform/scores/score_store.h"
 
+// The statuses by name in a failure's message.
+void PrintTo(StoreStatus status, std::ostream* out) {
+    const char* const kNames[] = {"Ok", "NotFound", "AlreadyRanked", "Unavailable"};
+    *out << kNames[static_cast<int>(status)];
+}
+
 namespace {
 
 enum class Backend { Sqlite, Postgres };
+
+void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 const char* postgresDatabase() { return std::getenv("ZELMUR_TEST_POSTGRES"); }
 
@@ -55,6 +66,8 @@ void expectOneLine(const std::string& message) {
 void dropPostgresTables(const std::string& database) {
     PGconn* conn = PQconnectdb(database.c_str());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     PGresult* result = PQexec(conn, "DROP TABLE IF EXISTS ranked, games");
     EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
     PQclear(result);

@@ -65,7 +65,7 @@ constexpr std::array<const char*, query::QueryCount> kNames = {
 // EXISTS is not safe against itself, so the schema is made under a lock of
 // the transaction's (its number: "zelmur" in ASCII).
 const std::string kMakeSchema =
-    std::string("BEGIN; SELECT pg_advisory_xact_lock(133428041806194);") +
+    std::string("BEGIN; SELECT pg_advisory_xact_lock(134576029398386);") +
     board_sql::kPostgresSchema + "COMMIT;";
 
 // libpq's messages span lines ("…failed: …\n\tIs the server running…"):
@@ -212,9 +212,16 @@ class Connection {
     [[nodiscard]] bool broken() const { return timedOut_ || PQstatus(conn_) != CONNECTION_OK; }
     [[nodiscard]] bool inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
-    // Reads what an idle connection was sent meanwhile: a server that shut
-    // down has said so, and closed it.
-    bool stillOpen() { return PQconsumeInput(conn_) == 1 && PQstatus(conn_) == CONNECTION_OK; }
+    // Whether an idle connection is still open: a server that shut down
+    // has said goodbye and hung up, which a look at the socket sees before
+    // libpq does.
+    bool stillOpen() {
+        pollfd socket{PQsocket(conn_), POLLIN | POLLRDHUP, 0};
+        if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+            return false;
+        }
+        return PQconsumeInput(conn_) == 1 && PQstatus(conn_) == CONNECTION_OK;
+    }
 
     [[nodiscard]] std::string message() const { return oneLine(PQerrorMessage(conn_)); }
 

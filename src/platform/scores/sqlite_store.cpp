@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,8 @@ bool allows(const std::string& path, const struct stat& status, int mode, std::s
     return true;
 }
 
+enum class Use { Reading, Writing };
+
 class Connection {
   public:
     Connection(const Connection&) = delete;
@@ -110,7 +113,9 @@ class Connection {
         sqlite3_close(db_);
     }
 
-    static std::unique_ptr<Connection> open(const std::string& path, std::string& error) {
+    // A connection that only reads takes a file SQLite opens read-only; a
+    // writing one refuses it.
+    static std::unique_ptr<Connection> open(const std::string& path, Use use, std::string& error) {
         sqlite3* db = nullptr;
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -128,7 +133,7 @@ class Connection {
             return nullptr;
         }
         // SQLite opens a file it may not write read-only, without a word.
-        if (sqlite3_db_readonly(db, "main") == 1) {
+        if (use == Use::Writing && sqlite3_db_readonly(db, "main") == 1) {
             error = "cannot write the SQLite file " + path;
             return nullptr;
         }
@@ -514,7 +519,7 @@ class SqliteStore final : public ScoreStore {
         if (writer_ && !(writer_->identity == identity)) {
             writer_.reset();
         }
-        if (!writer_ && !(writer_ = Connection::open(path_, why))) {
+        if (!writer_ && !(writer_ = Connection::open(path_, Use::Writing, why))) {
             return fail(action, why);
         }
         const StoreStatus status = work(*writer_, why);
@@ -564,7 +569,7 @@ class SqliteStore final : public ScoreStore {
         }
         ++openReaders_;
         lock.unlock();
-        std::unique_ptr<Connection> reader = Connection::open(path_, why);
+        std::unique_ptr<Connection> reader = Connection::open(path_, Use::Reading, why);
         if (!reader) {
             giveBack(nullptr);
         }
@@ -596,34 +601,46 @@ class SqliteStore final : public ScoreStore {
     std::string lastError_;
 };
 
-}  // namespace
-
-std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path, std::string& error) {
-    std::unique_ptr<Connection> writer = Connection::open(path, error);
-    if (!writer) {
-        return nullptr;
-    }
-    // WAL, kept in the file: a commit is one append to the log, and readers
-    // read the last commit beside the writer.
-    std::string mode;
-    {
+// WAL, kept in the file: a commit is one append to the log, and readers
+// read the last commit beside the writer. Switching to it needs the file to
+// itself for a moment, and there SQLite answers busy at once rather than
+// wait (its busy handler is not called): so a server that starts beside
+// another waits here, as the handler would, until the file is in WAL.
+bool switchToWal(Connection& connection, std::string& error) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(writer->db(), "PRAGMA journal_mode = WAL", -1, &statement,
-                               nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW) {
+        int result = sqlite3_prepare_v2(connection.db(), "PRAGMA journal_mode = WAL", -1,
+                                        &statement, nullptr);
+        std::string mode;
+        if (result == SQLITE_OK && (result = sqlite3_step(statement)) == SQLITE_ROW) {
             mode = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         }
         sqlite3_finalize(statement);
+        if (mode == "wal") {
+            return true;
+        }
+        if ((result & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() > deadline) {
+            error = connection.message() + " (cannot switch it to WAL)";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (mode != "wal") {
-        error = writer->message() + " (cannot switch it to WAL)";
+}
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path, std::string& error) {
+    std::unique_ptr<Connection> writer = Connection::open(path, Use::Writing, error);
+    if (!writer || !switchToWal(*writer, error)) {
         return nullptr;
     }
     // Several servers may start at once on one file: the immediate
     // transaction lets one make the schema while the others wait.
-    std::string schema = std::string("BEGIN IMMEDIATE;") + board_sql::kSqliteSchema + "COMMIT;";
+    const std::string schema =
+        std::string("BEGIN IMMEDIATE;") + board_sql::kSqliteSchema + "COMMIT;";
     if (!writer->exec(schema.c_str(), error)) {
-        writer->exec("ROLLBACK", mode);
         return nullptr;
     }
     return std::make_unique<SqliteStore>(path, std::move(writer));
