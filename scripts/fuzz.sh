@@ -8,6 +8,9 @@
 #   zelmur_fuzz_replay  the replay reader and the replay played headless,
 #                       from real replays that zelmur_make_replays records
 #                       as the game now plays (tests/checker/): a third
+#   zelmur_fuzz_submission  the scores server's reader of a submitted game
+#                       (its JSON, name and base64url replay), from the
+#                       committed seeds (tests/fuzz/corpus-submission): a sixth
 #   fuzz.sh [seconds]          (default 60)
 # New inputs go to scratch corpora in the build folder; anything found is
 # written to the target's findings folder and makes the script fail. To
@@ -27,7 +30,8 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 3)); then
     exit 2
 fi
 replay_seconds=$((seconds / 3))
-frames_seconds=$((seconds - replay_seconds))
+submission_seconds=$((seconds / 6))
+frames_seconds=$((seconds - replay_seconds - submission_seconds))
 
 # The game's version, as CMake gives it to the rules.
 version=$(sed -n 's/^project(zelmur VERSION \([0-9]*\)\.\([0-9]*\)\.\([0-9]*\) .*/\1 \2 \3/p' "$root/CMakeLists.txt")
@@ -43,7 +47,9 @@ flags=(-std=c++17 -O"${ZELMUR_FUZZ_OPT:-1}" -g -fno-omit-frame-pointer
        -DZELMUR_VERSION_MAJOR="$major" -DZELMUR_VERSION_MINOR="$minor" -DZELMUR_VERSION_PATCH="$patch"
        -I"$root/src" -I"$root/tests/soak" -I"$root/tests")
 shared=("$root"/src/core/*.cpp "$root"/src/view/*.cpp "$root/tests/soak/invariants.cpp")
-own=("$root/tests/fuzz/fuzz_frames.cpp" "$root/tests/fuzz/fuzz_replay.cpp"
+submission=("$root"/src/platform/scores/{base64url,player_name,submission}.cpp)
+own=("$root/tests/fuzz/fuzz_frames.cpp" "$root/tests/fuzz/fuzz_replay.cpp" "$root/tests/fuzz/fuzz_submission.cpp"
+     "${submission[@]}"
      "$root/tests/support/scripted_games.cpp" "$root/tests/checker/make_replays.cpp")
 rm -f "$dir"/objects/*.o
 object() { local name=${1#"$root"/}; echo "$dir/objects/${name//\//_}.o"; }
@@ -60,6 +66,10 @@ link=("$cxx" -fsanitize=address,undefined -fno-sanitize-recover=all)
     -o "$dir/zelmur_fuzz"
 "${link[@]}" -fsanitize=fuzzer "${objects[@]}" "$(object "$root/tests/fuzz/fuzz_replay.cpp")" \
     -o "$dir/zelmur_fuzz_replay"
+submission_objects=()
+for source in "${submission[@]}"; do submission_objects+=("$(object "$source")"); done
+"${link[@]}" -fsanitize=fuzzer "${objects[@]}" "${submission_objects[@]}" \
+    "$(object "$root/tests/fuzz/fuzz_submission.cpp")" -o "$dir/zelmur_fuzz_submission"
 "${link[@]}" "${objects[@]}" "$(object "$root/tests/support/scripted_games.cpp")" \
     "$(object "$root/tests/checker/make_replays.cpp")" -o "$dir/zelmur_make_replays"
 
@@ -98,4 +108,6 @@ fuzz() {
 fuzz zelmur_fuzz "$frames_seconds" "$dir/fuzz.log" "$dir/findings" "$root/tests/fuzz/corpus"
 fuzz zelmur_fuzz_replay "$replay_seconds" "$dir/fuzz-replay.log" "$dir/findings-replay" \
     "$dir/replay-seeds"
+fuzz zelmur_fuzz_submission "$submission_seconds" "$dir/fuzz-submission.log" "$dir/findings-submission" \
+    "$root/tests/fuzz/corpus-submission"
 exit "$status"

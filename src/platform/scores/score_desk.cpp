@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "core/replay_format.h"
+#include "platform/scores/submission.h"
 #include "platform/scores/base64url.h"
 #include "platform/scores/fresh_games.h"
-#include "platform/scores/player_name.h"
 #include "platform/scores/ranked_replay.h"
 #include "platform/scores/request_log.h"
 
@@ -44,18 +44,6 @@ Json lineJson(const BoardLine& line) {
             {"date", isoTime(line.rankedMs)}, {"id", line.id}};
 }
 
-// The fields of a submission, or why it is not one.
-bool readSubmission(const std::string& body, std::string& name, std::string& replay) {
-    const Json json = Json::parse(body, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) return false;
-    const auto n = json.find("name");
-    const auto r = json.find("replay");
-    if (n == json.end() || r == json.end() || !n->is_string() || !r->is_string()) return false;
-    name = n->get<std::string>();
-    replay = r->get<std::string>();
-    return true;
-}
-
 }  // namespace
 
 std::size_t largestSubmission() { return (kLargestReplayBytes + 2) / 3 * 4 + 1024; }
@@ -91,9 +79,8 @@ ApiAnswer ScoreDesk::submit(const std::string& address, const std::string& id,
     const auto wait = submissions_.take(address, Clock::now());
     if (wait.count() > 0) return tooSoon(wait, "submits games");
 
-    std::string name;
-    std::string text;
-    if (!readSubmission(body, name, text)) {
+    Submission submission;
+    if (!readSubmission(body, submission)) {
         return refuse(400, "a submission is a JSON object with the strings \"name\" and \"replay\"");
     }
     HandedOutGame handedOut;
@@ -103,13 +90,10 @@ ApiAnswer ScoreDesk::submit(const std::string& address, const std::string& id,
         case StoreStatus::Unavailable: return databaseDown();
         default: return refuse(404, "no game of this id was handed out here, or its time ran out");
     }
-    if (const std::string why = whyNotAName(name); !why.empty()) return refuse(422, why);
-    const auto bytes = fromBase64url(text);
-    if (!bytes) return refuse(422, "the replay is not base64url");
+    std::vector<std::uint8_t> bytes;
     Replay replay;
-    std::string error;
-    if (!readReplay(bytes->data(), bytes->size(), replay, error)) {
-        return refuse(422, "the replay cannot be read: " + error);
+    if (const std::string why = readSubmittedReplay(submission, bytes, replay); !why.empty()) {
+        return refuse(422, why);
     }
     if (ranked) return refuse(422, "this game is on the board already");
     if (const std::string why =
@@ -131,8 +115,8 @@ ApiAnswer ScoreDesk::submit(const std::string& address, const std::string& id,
     if (!played.inTime) return refuse(422, "the replay takes longer to play than the server allows");
     if (!played.check.reachesDigest) return refuse(422, "played through, " + played.check.error);
 
-    const RankedGame game{id, name, played.check.finalScore, played.check.finalLevel,
-                          played.check.framesPlayed, unixMsNow(), *bytes};
+    const RankedGame game{id, submission.name, played.check.finalScore, played.check.finalLevel,
+                          played.check.framesPlayed, unixMsNow(), std::move(bytes)};
     std::uint32_t rank = 0;
     switch (store_.rank(game, rank)) {
         case StoreStatus::Ok: break;
