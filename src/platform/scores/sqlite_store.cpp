@@ -503,12 +503,37 @@ class SqliteStore final : public ScoreStore {
         return StoreStatus::Unavailable;
     }
 
+    // The writing connection, taken for one call, and given back at the end.
+    struct WriterTurn {
+        explicit WriterTurn(SqliteStore& store) : store(store) {
+            std::unique_lock<std::mutex> lock(store.writerLock_);
+            taken = store.writerFree_.wait_for(lock, kConnectionWait,
+                                               [&] { return !store.writerTaken_; });
+            if (taken) {
+                store.writerTaken_ = true;
+            }
+        }
+        WriterTurn(const WriterTurn&) = delete;
+        WriterTurn& operator=(const WriterTurn&) = delete;
+        ~WriterTurn() {
+            if (taken) {
+                {
+                    std::lock_guard<std::mutex> lock(store.writerLock_);
+                    store.writerTaken_ = false;
+                }
+                store.writerFree_.notify_one();
+            }
+        }
+        SqliteStore& store;
+        bool taken = false;
+    };
+
     // Runs `work` on the writing connection, opened anew where the last call
     // left it failed or the file was replaced.
     template <typename Work>
     StoreStatus write(const char* action, Work work) {
-        std::unique_lock<std::timed_mutex> lock(writing_, kConnectionWait);
-        if (!lock.owns_lock()) {
+        WriterTurn turn(*this);
+        if (!turn.taken) {
             return fail(action, "the writes before it take too long");
         }
         std::string why;
@@ -591,7 +616,11 @@ class SqliteStore final : public ScoreStore {
 
     std::string path_;
     std::string folder_;
-    std::timed_mutex writing_;
+    // Whose turn it is on the writer: a flag under a mutex, which a wait
+    // with a limit can watch.
+    std::mutex writerLock_;
+    std::condition_variable writerFree_;
+    bool writerTaken_ = false;
     std::unique_ptr<Connection> writer_;
     std::mutex readersLock_;
     std::condition_variable readerFree_;
