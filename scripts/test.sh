@@ -159,13 +159,15 @@ jobs=$(nproc)
 
 echo "== the builds"
 if [[ $scope == all ]]; then
-    # With the sanitizers: the unit tests, the soak run and the replay checker
-    # (its reading of files of every kind, and the program). clang compiles them
+    # With the sanitizers: the unit tests, the soak run, the replay checker
+    # (its reading of files of every kind, and the program) and the scores
+    # server's parts and storage. clang compiles them
     # in a third of the time GCC takes with the sanitizers on (151 against 457
     # CPU seconds, measured); GCC builds the game itself, below.
     timed build 'sanitizer build' "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
-        -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF --target unit_tests display_list_file_tests zelmur_soak \
-        checker_tests zelmur-replay zelmur_make_replays
+        -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF -DZELMUR_SCORES=ON --target unit_tests \
+        display_list_file_tests zelmur_soak checker_tests zelmur-replay zelmur_make_replays scores_server_tests \
+        score_store_tests
 fi
 # As players build it (the play command's folder), with the tests and the
 # benchmark: the game the end-to-end tests play, the picture test's recorder,
@@ -180,8 +182,8 @@ fi
 timed install 'install of the test tools, after the builds' tools_installed
 
 if [[ $scope == all ]]; then
-    echo "== the unit tests, the soak run and the replay checker, under the sanitizers"
-    timed tests 'sanitized tests' ctest_timed ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$jobs" -L 'unit|soak|checker'
+    echo "== the unit tests, the soak run, the replay checker and the scores server's parts, under the sanitizers"
+    timed tests 'sanitized tests' ctest_timed ctest --test-dir "$root/build-sanitize" --output-on-failure -j"$jobs" -L 'unit|soak|checker|scores'
     # Its own build: libFuzzer's instrumentation, which no other build carries.
     echo "== fuzzing input and frames, and replay files, for 60 s (clang's libFuzzer; its targets' build included)"
     timed tests fuzzing script_timed fuzz "$root/scripts/fuzz.sh" 60
