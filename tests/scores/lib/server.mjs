@@ -1,0 +1,72 @@
+// A zelmur-scores of the test's own: started on a free port of the test's
+// network, its log read line by line, stopped (or killed) when asked.
+import { readFileSync } from 'node:fs';
+import { start, stop, waitFor, kServerStartMs } from '../../web/lib/helpers.mjs';
+
+const kServing = /^zelmur-scores: serving http:\/\/([^/]+):(\d+)\/ \(board in (.+)\)$/;
+
+// startServer(program, database, args): { base, port, banner, log, child,
+// stop(), kill() }; `log` holds every line written to the standard error
+// after the first (one a request).
+export async function startServer(program, database, args = []) {
+    const child = start(program, ['--host', '127.0.0.1', '--port', '0', '--database', database, ...args]);
+    const lines = [];
+    let partial = '';
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (chunk) => {
+        partial += chunk;
+        const complete = partial.split('\n');
+        partial = complete.pop();
+        lines.push(...complete);
+    });
+    const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
+    let ended = null;
+    exited.then((end) => { ended = end; });
+    await waitFor('zelmur-scores to say where it serves', () => {
+        if (lines.length > 0) return true;
+        if (ended) throw new Error(`zelmur-scores ended before serving (${JSON.stringify(ended)}): ${partial}`);
+        return false;
+    }, kServerStartMs);
+    const serving = kServing.exec(lines[0]);
+    if (!serving) throw new Error(`zelmur-scores began with an unexpected line: ${lines[0]}`);
+    return {
+        base: `http://127.0.0.1:${serving[2]}`,
+        port: Number(serving[2]),
+        banner: lines[0],
+        board: serving[3],
+        lines,
+        get log() { return lines.slice(1); },
+        child,
+        exited,
+        stop: () => stop(child),
+        kill: async () => {
+            child.kill('SIGKILL');
+            return exited;
+        },
+    };
+}
+
+// exitOf(program, args): how a zelmur-scores that is expected not to serve
+// ends: { code, stderr }; one still running after `ms` is stopped, and its
+// code is 'still running'.
+export async function exitOf(program, args, ms = 10000) {
+    const child = start(program, args);
+    let stderr = '';
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    const ended = new Promise((resolve) => child.once('exit', (c) => resolve(c)));
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve('still running'), ms); });
+    const code = await Promise.race([ended, late]);
+    clearTimeout(timer);
+    if (code === 'still running') await stop(child);
+    return { code, stderr };
+}
+
+// cpuTicks(child): the processor time the process has used, in clock ticks,
+// from /proc: a test waits on it to know that the server is at work.
+export function cpuTicks(child) {
+    const stat = readFileSync(`/proc/${child.pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return Number(fields[11]) + Number(fields[12]);  // utime and stime
+}

@@ -1,0 +1,339 @@
+// The scores server's API as a page meets it, on SQLite and on PostgreSQL:
+// real games ranked and read back, the board's order and length, every kind
+// of refused submission (and that a refusal stores nothing), the log, and
+// the program's start and stop.
+//   node test_api.mjs --server ZELMUR-SCORES --replays ZELMUR_MAKE_RANKED_REPLAY
+import { check } from '../web/lib/report.mjs';
+import { sleep, waitFor } from '../web/lib/helpers.mjs';
+import { askSeed, base64url, board, playAndSubmit, submit } from './lib/games.mjs';
+import { rawExchange, request } from './lib/http.mjs';
+import { replayFields } from './lib/replay_fields.mjs';
+import { runScoresTest } from './lib/run_scores_test.mjs';
+import { cpuTicks, exitOf } from './lib/server.mjs';
+
+// A server that ranks a scripted game at once and limits no one.
+const kOpen = ['--fastest-pace', '2000', '--seed-every', '0', '--submit-every', '0'];
+
+const kIsoSecond = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/;
+
+// Bytes that no game wrote, the same in every run.
+function noise(count, seed = 12345) {
+    const bytes = new Uint8Array(count);
+    let state = seed;
+    for (let i = 0; i < count; ++i) {
+        state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+        bytes[i] = state >>> 24;
+    }
+    return bytes;
+}
+
+// A copy of the replay with the byte at `at` changed by `change`.
+function edited(replay, at, change) {
+    const copy = Uint8Array.from(replay);
+    copy[at] = change(copy[at]);
+    return copy;
+}
+
+function sameBytes(a, b) {
+    return Buffer.from(a).equals(Buffer.from(b));
+}
+
+const isRefusal = (answer) =>
+    /^application\/json/.test(answer.headers['content-type'] ?? '') &&
+    typeof answer.json?.error === 'string' && answer.json.error.length > 0;
+
+// A real game ranked: its answer, its line on the board, and its replay
+// given back byte for byte.
+async function rankedGame({ serve, maker }) {
+    const server = await serve(kOpen);
+    const { id, replay, answer } = await playAndSubmit(server, maker(['--frames', '300']), 'ann');
+    const fields = replayFields(replay);
+    check(`a game of ${fields.frames} frames scoring ${fields.score} at level ${fields.level} is ranked first: ` +
+          `${answer.status} ${answer.text}`,
+          answer.status === 201 && answer.json.id === id && answer.json.rank === 1 &&
+          answer.json.score === fields.score && answer.json.level === fields.level &&
+          answer.json.frames === fields.frames && fields.score > 0);
+    const games = await board(server);
+    check(`the board holds it with its name, score and level: ${JSON.stringify(games)}`,
+          games.length === 1 && games[0].rank === 1 && games[0].name === 'ann' && games[0].id === id &&
+          games[0].score === fields.score && games[0].level === fields.level && kIsoSecond.test(games[0].date));
+    const back = await request(server, 'GET', `/api/games/${id}/replay`);
+    check(`its replay is given back as it was sent: ${back.status}`,
+          back.status === 200 && /^application\/json/.test(back.headers['content-type']) &&
+          back.json.id === id && back.json.name === 'ann' && back.json.score === fields.score &&
+          back.json.level === fields.level && back.json.date === games[0].date &&
+          sameBytes(Buffer.from(back.json.replay, 'base64url'), replay) && !back.json.replay.includes('='));
+}
+
+// Games of several scores, ties among them, in the order a board must show
+// them, and the board's limit.
+async function boardOrder({ serve, maker }) {
+    const server = await serve(kOpen);
+    // Frames of play before the player lets every shot by: scores from none
+    // (four games that tie at 0) to a few thousand, sent out of order.
+    const playFor = [600, 0, 1200, 150, 0, 300, 900, 0, 450, 750, 0, 1500];
+    const ranked = [];
+    const wrongRanks = [];
+    for (const [i, frames] of playFor.entries()) {
+        const name = `game ${i}`;
+        const { id, replay, answer } = await playAndSubmit(server, maker(['--frames', String(frames)]), name);
+        if (answer.status !== 201) throw new Error(`${name} was refused: ${answer.status} ${answer.text}`);
+        const { score, level } = replayFields(replay);
+        // Best first; a tie goes after the games ranked before it.
+        const rank = ranked.filter((game) => game.score >= score).length + 1;
+        ranked.splice(rank - 1, 0, { id, name, score, level });
+        if (answer.json.rank !== rank) wrongRanks.push(`${name} (${score}): ${answer.json.rank}, not ${rank}`);
+    }
+    check(`each game's answer gives its rank among those ranked before it: ${wrongRanks.join('; ') || 'all'}`,
+          wrongRanks.length === 0);
+    const scores = ranked.map((game) => game.score);
+    check(`the games reach ${new Set(scores).size} different scores and tie at 0`,
+          new Set(scores).size >= 6 && scores.filter((s) => s === 0).length === 4);
+    const games = await board(server, 100);
+    const shown = games.map((g) => `${g.rank}:${g.name}:${g.score}:${g.level}:${g.id}`);
+    const expected = ranked.map((g, i) => `${i + 1}:${g.name}:${g.score}:${g.level}:${g.id}`);
+    check(`the board shows best first, ties in the order they were ranked: ${games.map((g) => g.score).join(' ')}`,
+          JSON.stringify(shown) === JSON.stringify(expected));
+
+    const limits = [
+        { query: '?limit=1', status: 200, length: 1 },
+        { query: '?limit=100', status: 200, length: playFor.length },
+        { query: '', status: 200, length: 10 },
+        { query: '?limit=0', status: 400 },
+        { query: '?limit=101', status: 400 },
+        { query: '?limit=abc', status: 400 },
+        { query: '?limit=5x', status: 400 },
+        { query: '?limit=-1', status: 400 },
+    ];
+    for (const { query, status, length } of limits) {
+        const answer = await request(server, 'GET', `/api/board${query}`);
+        const ok = answer.status === status && (status === 200
+            ? answer.json.games.length === length &&
+              JSON.stringify(answer.json.games) === JSON.stringify(games.slice(0, length))
+            : isRefusal(answer));
+        check(`the board${query || ' without a limit'}: ${answer.status}` +
+              (status === 200 ? `, ${answer.json?.games?.length} games` : ` ${answer.text}`), ok);
+    }
+}
+
+// Every refusal of a submission, with its status, and that nothing of it is
+// stored: the board is as it was, and an id refused for what was sent
+// still takes its real game.
+async function refusals({ serve, maker }) {
+    const server = await serve(kOpen);
+    const play = maker(['--frames', '200']);
+    const quit = maker(['--frames', '100', '--quit']);
+    // One game on the board first, so that "unchanged" compares something.
+    const first = await playAndSubmit(server, play, 'first');
+    if (first.answer.status !== 201) throw new Error(`the first game was refused: ${first.answer.text}`);
+
+    const otherSeed = async (seed) => play.make(seed === 0xffffffff ? 1 : seed + 1);
+    const moveAt = (replay) => {
+        const f = replayFields(replay);
+        const at = replay.subarray(f.inputsAt, f.inputsAt + f.inputsLength).findIndex((b) => b >= 0x80 && b < 0xc0);
+        return f.inputsAt + at;
+    };
+    const quietAt = (replay) => {
+        const f = replayFields(replay);
+        return f.inputsAt + replay.subarray(f.inputsAt, f.inputsAt + f.inputsLength).findIndex((b) => b < 0x80);
+    };
+    const unknownId = 'f'.repeat(8) + '0123456789abcdef' + '7'.repeat(8);
+    const huge = 'a'.repeat(6 * 1024 * 1024);
+    // Each case: what is sent for a fresh game (its id, seed and real
+    // replay), the status, and whether the id still takes its real game.
+    const cases = [
+        { what: 'a move in the input changed', status: 422, again: true,
+          send: (g) => ({ name: 'ann', replay: edited(g.replay, moveAt(g.replay), (b) => b ^ 1) }) },
+        { what: 'a run of quiet frames in the input changed', status: 422, again: true,
+          send: (g) => ({ name: 'ann', replay: edited(g.replay, quietAt(g.replay), (b) => b ^ 1) }) },
+        { what: 'a byte of the digest changed', status: 422, again: true,
+          send: (g) => ({ name: 'ann', replay: edited(g.replay, replayFields(g.replay).digestAt + 3, (b) => b ^ 0x10) }) },
+        { what: 'the score it claims raised', status: 422, again: true,
+          send: (g) => ({ name: 'ann', replay: edited(g.replay, replayFields(g.replay).digestAt - 2, (b) => b ^ 1) }) },
+        { what: "another seed's game", status: 422, again: true,
+          send: async (g) => ({ name: 'ann', replay: await otherSeed(g.seed) }) },
+        { what: 'a game quit with Escape', status: 422, again: true,
+          send: async (g) => ({ name: 'ann', replay: await quit.make(g.seed) }) },
+        { what: 'random bytes as the replay', status: 422, again: true,
+          send: () => ({ name: 'ann', replay: noise(300) }) },
+        { what: 'a replay that is not base64url', status: 422, again: true,
+          send: (g) => ({ name: 'ann', replay: Buffer.from(g.replay).toString('base64').replace(/[A-Za-z0-9]$/, '+') + '==' }) },
+        ...[['upper case', 'Ann'], ['an accent', 'é'], ['13 characters', 'abcdefghijklm'], ['nothing', ''],
+            ['SQL', "x'); DROP TABLE games; --"], ['a new line', 'ann\nbob']].map(([how, name]) => ({
+            what: `a name of ${how}`, status: 422, again: true, send: (g) => ({ name, replay: g.replay }) })),
+        { what: 'a name of 12 characters of every kind allowed', status: 201,
+          send: (g) => ({ name: 'a1 z9 !!wxyz', replay: g.replay }) },
+        { what: 'random bytes as the body', status: 400, again: true, body: () => noise(500) },
+        { what: 'a JSON array as the body', status: 400, again: true, body: (g) => JSON.stringify([ 'ann', base64url(g.replay) ]) },
+        { what: 'a body without the replay', status: 400, again: true, body: () => JSON.stringify({ name: 'ann' }) },
+        { what: 'a name that is a number', status: 400, again: true, body: (g) => JSON.stringify({ name: 7, replay: base64url(g.replay) }) },
+        { what: 'a body over the limit', status: 413, again: true, body: () => JSON.stringify({ name: 'ann', replay: huge }) },
+        { what: 'a body over the limit that is not JSON either', status: 413, again: true, body: () => huge },
+        { what: 'the largest replay a day of play can make', status: 422, again: true,
+          send: () => ({ name: 'ann', replay: noise(3456064) }) },
+        { what: 'an id never handed out', status: 404, id: () => unknownId,
+          send: (g) => ({ name: 'ann', replay: g.replay }) },
+        { what: 'an id that is not an id', status: 404, id: () => 'zz..%2f',
+          send: (g) => ({ name: 'ann', replay: g.replay }) },
+        { what: 'an id never handed out, with a name refused too', status: 404, id: () => unknownId,
+          send: (g) => ({ name: 'ANN', replay: g.replay }) },
+    ];
+    for (const testCase of cases) {
+        const before = await board(server);
+        const fresh = await askSeed(server);
+        const game = { ...fresh, replay: await play.make(fresh.seed) };
+        const id = testCase.id ? testCase.id() : game.id;
+        const answer = testCase.body
+            ? await request(server, 'POST', `/api/games/${id}/replay`, { body: testCase.body(game) })
+            : await submit(server, id, await testCase.send(game));
+        const after = await board(server);
+        if (testCase.status === 201) {
+            check(`${testCase.what}: ${answer.status}`, answer.status === 201 && after.length === before.length + 1);
+            continue;
+        }
+        check(`${testCase.what}: ${answer.status} ${answer.text.slice(0, 120)}`,
+              answer.status === testCase.status && isRefusal(answer) &&
+              JSON.stringify(after) === JSON.stringify(before));
+        if (testCase.again) {
+            const real = await submit(server, game.id, { name: 'ann', replay: game.replay });
+            check(`${testCase.what}: the id still takes its real game: ${real.status} ${real.text.slice(0, 80)}`,
+                  real.status === 201);
+        }
+    }
+
+    // A game ranked once: sent again, as it was or by another name.
+    const twice = await playAndSubmit(server, play, 'once');
+    const before = await board(server);
+    for (const name of ['once', 'twice']) {
+        const again = await submit(server, twice.id, { name, replay: twice.replay });
+        const after = await board(server);
+        check(`a game ranked already, sent again as ${name}: ${again.status} ${again.text}`,
+              twice.answer.status === 201 && again.status === 422 && isRefusal(again) &&
+              JSON.stringify(after) === JSON.stringify(before));
+    }
+
+    // A body announced far over the limit is refused from its head alone,
+    // without waiting for a body that never comes.
+    const head = `POST /api/games/${twice.id}/replay HTTP/1.1\r\nHost: scores\r\nContent-Type: application/json\r\n` +
+                 `Content-Length: 1000000000\r\nConnection: close\r\n\r\n{"name":`;
+    const announced = await rawExchange(server, [head]);
+    check(`a body announced as a gigabyte is refused from its head: ${announced.text.split('\r\n')[0]}`,
+          /^HTTP\/1\.1 413 /.test(announced.text));
+
+    const replays = [
+        { what: 'a game never ranked', id: (await askSeed(server)).id },
+        { what: 'an id never handed out', id: unknownId },
+    ];
+    for (const { what, id } of replays) {
+        const answer = await request(server, 'GET', `/api/games/${id}/replay`);
+        check(`the replay of ${what}: ${answer.status}`, answer.status === 404 && isRefusal(answer));
+    }
+}
+
+// A game holds no more frames than the time since its seed allows: at the
+// game's own pace a scripted game of minutes is refused when sent at once;
+// at a pace of its own the same rule lets a game in once its time has come.
+async function pace({ serve, maker }) {
+    const atGamePace = await serve(['--seed-every', '0', '--submit-every', '0']);
+    const long = await playAndSubmit(atGamePace, maker(['--frames', '3600']), 'ann');
+    const frames = replayFields(long.replay).frames;
+    check(`a game of ${frames} frames sent at once, at the game's pace: ${long.answer.status} ${long.answer.text}`,
+          long.answer.status === 422 && isRefusal(long.answer) && (await board(atGamePace)).length === 0);
+
+    // 100 frames a second: 5 % and 2 seconds more allow some 200 frames at
+    // once, and the game's some 700 after about 5 seconds.
+    const kPace = 100;
+    const paced = await serve(['--fastest-pace', String(kPace), '--seed-every', '0', '--submit-every', '0'],
+                              undefined);
+    const handedOut = Date.now();
+    const { id, seed } = await askSeed(paced);
+    const replay = await maker().make(seed);
+    const shortFrames = replayFields(replay).frames;
+    const early = await submit(paced, id, { name: 'ann', replay });
+    const waitedMs = Date.now() - handedOut;
+    const dueMs = ((shortFrames / kPace - 2) / 1.05) * 1000;
+    check(`a game of ${shortFrames} frames sent ${waitedMs} ms after its seed, at ${kPace} frames a second: ` +
+          `${early.status}`, early.status === 422 && (await board(paced)).length === 0 && waitedMs < dueMs);
+    // The rule is the server's clock against the game's frames: the wait
+    // is the rule itself, with a second to spare.
+    await sleep(Math.max(0, dueMs + 1000 - (Date.now() - handedOut)));
+    const later = await submit(paced, id, { name: 'ann', replay });
+    check(`the same game sent once its time has come: ${later.status} ${later.text}`, later.status === 201);
+}
+
+// One line per request, with no name, replay or query in it.
+async function requestLog({ db, serve, maker }) {
+    const server = await serve(kOpen);
+    check(`the first line says where it serves and where the board is: ${server.banner}`,
+          db.name === 'sqlite' ? server.board.startsWith('sqlite ') && server.board.endsWith('.sqlite')
+                               : server.board === 'postgresql');
+    const name = 'zqxjv';
+    const sent = [];
+    const asked = async (method, path, options) => {
+        const answer = await request(server, method, path, options);
+        sent.push({ method, path: path.split('?')[0], status: answer.status });
+        return answer;
+    };
+    const seed = (await asked('POST', '/api/games')).json;
+    const replay = await maker(['--frames', '200']).make(seed.seed);
+    const text = base64url(replay);
+    await asked('POST', `/api/games/${seed.id}/replay`, { body: { name: 'Zqxjv', replay: text } });
+    await asked('POST', `/api/games/${seed.id}/replay`, { body: { name, replay: text } });
+    await asked('GET', `/api/board?limit=3&who=${name}`);
+    await asked('GET', `/api/games/${seed.id}/replay`);
+    await asked('GET', '/api/board?limit=abc');
+    await server.stop();
+    const log = server.log;
+    const kLine = /^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ) (\S+) (GET|POST) (\S+) (\d{3}) (\d+) ms$/;
+    const read = log.map((line) => kLine.exec(line));
+    check(`one line per request, each with its time, address, method, path, status and milliseconds:\n    ${log.join('\n    ')}`,
+          log.length === sent.length && read.every((line, i) => line && line[2] === '127.0.0.1' &&
+              line[3] === sent[i].method && line[4] === sent[i].path && Number(line[5]) === sent[i].status));
+    const whole = log.join('\n');
+    const pieces = [name, 'Zqxjv', 'who=', 'limit=', text.slice(20, 36), text.slice(-16)];
+    check('no name, query or piece of the replay in the log', pieces.every((piece) => !whole.includes(piece)));
+    if (db.name === 'postgresql') {
+        check('no part of the connection string in the log',
+              !server.lines.join('\n').includes(new URL(process.env.ZELMUR_TEST_POSTGRES).search.slice(1, 12)));
+    }
+}
+
+// How the program starts where it cannot, and how it stops: SIGTERM lets
+// the request in hand be answered.
+async function program({ db, program, serve, maker, database }) {
+    const server = await serve(['--fastest-pace', '1000000', '--seed-every', '0', '--submit-every', '0']);
+    const starts = [
+        { what: 'an unknown option', args: ['--board-size', '3'], code: 2 },
+        { what: 'a port out of range', args: ['--port', '70000'], code: 2 },
+        { what: 'a limit that is no number', args: ['--submit-every', 'soon'], code: 2 },
+        { what: 'the port taken', args: ['--host', '127.0.0.1', '--port', String(server.port), '--database', database], code: 1 },
+        { what: 'a database that cannot be opened', code: 1, args: ['--port', '0', '--database',
+          db.name === 'sqlite' ? '/nonexistent-folder/board.sqlite' : process.env.ZELMUR_TEST_POSTGRES.replace(/\/[a-z_0-9]+\?/, '/no_such_board?')] },
+    ];
+    for (const { what, args, code } of starts) {
+        const end = await exitOf(program, args);
+        check(`${what}: exits with ${end.code}, saying ${JSON.stringify(end.stderr.trim())}`,
+              end.code === code && /^zelmur-scores: /.test(end.stderr) && end.stderr.trim().length > 20);
+    }
+
+    // A game that takes the server a second or two to play, and the signal
+    // once the server's processor time shows it playing.
+    const { id, seed } = await askSeed(server);
+    const replay = await maker(['--frames', '100000']).make(seed);
+    const idle = cpuTicks(server.child);
+    const answered = submit(server, id, { name: 'ann', replay });
+    await waitFor('the server to play the game', () => cpuTicks(server.child) >= idle + 10, 30000, 10);
+    server.child.kill('SIGTERM');
+    const [answer, end] = await Promise.all([answered.catch((error) => ({ status: String(error) })), server.exited]);
+    check(`a submission in hand when SIGTERM comes is answered (${answer.status}), and the server ends with 0 ` +
+          `(${JSON.stringify(end)})`, answer.status === 201 && end.code === 0);
+}
+
+await runScoresTest([
+    { name: 'a ranked game', label: 'ranked', run: rankedGame },
+    { name: 'the board', label: 'order', run: boardOrder },
+    { name: 'refusals', label: 'refusals', run: refusals },
+    { name: 'the pace', label: 'pace', run: pace },
+    { name: 'the log', label: 'log', run: requestLog },
+    { name: 'the program', label: 'program', run: program },
+]);
