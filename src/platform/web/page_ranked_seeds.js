@@ -17,8 +17,9 @@ export class RankedSeeds {
         titleWaits,
         showRanked = () => {},
         now = () => performance.now(),
-        setTimer = setTimeout,
-        clearTimer = clearTimeout,
+        // Called as the window's own: on another object they throw.
+        setTimer = (go, ms) => setTimeout(go, ms),
+        clearTimer = (id) => clearTimeout(id),
     }) {
         Object.assign(this, { ask, rankFrom, titleWaits, showRanked, now, setTimer, clearTimer });
         // {id, seed, endsAt}: handed out, no title starts from it yet.

@@ -24,7 +24,7 @@ export class ScoresBoard {
     // replay's base64url text as a link's replay is played; `storage`: the
     // site's storage; timers and clock as RankedSeeds takes them.
     constructor({ api, view, rankFrom, titleWaits, watch, storage, now = () => performance.now(),
-                  setTimer = setTimeout, clearTimer = clearTimeout }) {
+                  setTimer = (go, ms) => setTimeout(go, ms), clearTimer = (id) => clearTimeout(id) }) {
         Object.assign(this, { api, view, titleWaits, watch, storage, now });
         this.seeds = new RankedSeeds({
             ask: () => api.seed(),

@@ -5,27 +5,37 @@ import { canvasPicture, highlightLane, titleBrightness } from './canvas_picture.
 import { pageProbes } from './page_probes.mjs';
 import { waitFor } from './helpers.mjs';
 
-// openGame(browser, url, {viewport, before, state}): {page, record, before},
-// once the page reports `state` ("running" unless told: a link with a replay
-// reports "watching"), in a window of `viewport` (puppeteer's) if given. `before`:
-// functions that every load of the page runs ahead of its own scripts (a
-// stand-in for a browser API); the result's `before` are their identifiers,
-// for removeBefore.
-export async function openGame(browser, url, { viewport, before = [], state = 'running' } = {}) {
+// openGame(browser, url, {viewport, before, state, beforeLoad}): {page, record,
+// before}, once the page reports `state` ("running" unless told: a link with a
+// replay reports "watching"), in a window of `viewport` (puppeteer's) if given.
+// `before`: functions that every load of the page runs ahead of its own
+// scripts (a stand-in for a browser API); the result's `before` are their
+// identifiers, for removeBefore. `beforeLoad()`: runs once those are set, just
+// before the page loads.
+export async function openGame(browser, url, { viewport, before = [], state = 'running', beforeLoad } = {}) {
     const page = await browser.newPage();
     if (viewport) await page.setViewport(viewport);
     const record = { requests: [], consoleErrors: [], pageErrors: [] };
     page.on('request', (request) => record.requests.push(request.url()));
     page.on('console', (message) => {
-        if (message.type() === 'error') record.consoleErrors.push(message.text());
+        if (message.type() === 'error' && !boardRefused(message)) record.consoleErrors.push(message.text());
     });
     page.on('pageerror', (error) => record.pageErrors.push(String(error?.message ?? error)));
     const identifiers = [];
     for (const script of before) identifiers.push((await page.evaluateOnNewDocument(script)).identifier);
     await page.evaluateOnNewDocument(pageProbes);
+    await beforeLoad?.();
     await page.goto(url, { waitUntil: 'load' });
     await waitForState(page, state);
     return { page, record, before: identifiers };
+}
+
+// A host that keeps no board of best games answers the page's one request
+// for it (api/board) with its 404 page, which Chromium writes to the console
+// as an error of its own: not an error of the page's.
+function boardRefused(message) {
+    return message.text().startsWith('Failed to load resource') &&
+        /\/api\/board\?/.test(message.location?.()?.url ?? '');
 }
 
 // removeBefore(page, identifiers): the page's later loads run those scripts

@@ -4,9 +4,9 @@
 // its end so that every helper process is stopped.
 //
 // Command line: --browser chromium|firefox|webkit --www FOLDER [--test-www FOLDER]
-//               [--recorder PROGRAM] [--game PROGRAM] [--checker PROGRAM]
+//               [--recorder PROGRAM] [--game PROGRAM] [--checker PROGRAM] [--scores PROGRAM]
 // (the desktop's own programs: the display lists' recorder, the game and the
-// replay checker zelmur-replay)
+// replay checker zelmur-replay; and the scores server zelmur-scores)
 import { parseArgs } from 'node:util';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -22,11 +22,12 @@ export function testOptions() {
             recorder: { type: 'string' },
             game: { type: 'string' },
             checker: { type: 'string' },
+            scores: { type: 'string' },
         },
     });
     if (!values.browser || !values.www) {
         console.error('usage: node TEST.mjs --browser chromium|firefox|webkit --www FOLDER [--test-www FOLDER] ' +
-                      '[--recorder PROGRAM] [--game PROGRAM] [--checker PROGRAM]');
+                      '[--recorder PROGRAM] [--game PROGRAM] [--checker PROGRAM] [--scores PROGRAM]');
         process.exit(2);
     }
     return {
@@ -36,6 +37,7 @@ export function testOptions() {
         recorder: values.recorder ? resolve(values.recorder) : '',
         game: values.game ? resolve(values.game) : '',
         checker: values.checker ? resolve(values.checker) : '',
+        scores: values.scores ? resolve(values.scores) : '',
     };
 }
 

@@ -5,6 +5,7 @@
 // answers "not modified" to a browser that already holds them.
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
+import { writeFileSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, sep } from 'node:path';
 
@@ -41,6 +42,15 @@ export function addPageScript(source) {
 
 export function removePageScript(name) {
     pageScripts.delete(name);
+}
+
+// writePageScripts(folder, html): for a page that another server serves
+// from `folder` (the scores server, which serves the page and its API on one
+// origin), the scripts as files there, and its index.html written again from
+// `html`, the page's own, with their tags.
+export function writePageScripts(folder, html) {
+    for (const [name, bytes] of pageScripts) writeFileSync(join(folder, name), bytes);
+    writeFileSync(join(folder, 'index.html'), withPageScripts(html));
 }
 
 function withPageScripts(html) {
