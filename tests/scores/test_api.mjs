@@ -86,9 +86,10 @@ async function boardOrder({ serve, maker }) {
     }
     check(`each game's answer gives its rank among those ranked before it: ${wrongRanks.join('; ') || 'all'}`,
           wrongRanks.length === 0);
+    // Four games without a move score 0, 10 or 20 at most: some tie.
     const scores = ranked.map((game) => game.score);
-    check(`the games reach ${new Set(scores).size} different scores and tie at 0`,
-          new Set(scores).size >= 6 && scores.filter((s) => s === 0).length === 4);
+    check(`the games reach ${new Set(scores).size} different scores, some of them tied`,
+          new Set(scores).size >= 6 && new Set(scores).size < scores.length);
     const games = await board(server, 100);
     const shown = games.map((g) => `${g.rank}:${g.name}:${g.score}:${g.level}:${g.id}`);
     const expected = ranked.map((g, i) => `${i + 1}:${g.name}:${g.score}:${g.level}:${g.id}`);
@@ -265,8 +266,9 @@ async function pace({ serve, maker }) {
 async function requestLog({ db, serve, maker }) {
     const server = await serve(kOpen);
     check(`the first line says where it serves and where the board is: ${server.banner}`,
-          db.name === 'sqlite' ? server.board.startsWith('sqlite ') && server.board.endsWith('.sqlite')
-                               : server.board === 'postgresql');
+          server.before.length === 0 &&
+          (db.name === 'sqlite' ? server.board.startsWith('sqlite ') && server.board.endsWith('.sqlite')
+                                : server.board === 'postgresql'));
     const name = 'zqxjv';
     const sent = [];
     const asked = async (method, path, options) => {
@@ -292,6 +294,10 @@ async function requestLog({ db, serve, maker }) {
     const whole = log.join('\n');
     const pieces = [name, 'Zqxjv', 'who=', 'limit=', text.slice(20, 36), text.slice(-16)];
     check('no name, query or piece of the replay in the log', pieces.every((piece) => !whole.includes(piece)));
+    // A server started again on the board it made before.
+    const again = await serve(kOpen);
+    check(`started again on the same board, its first line is still the serving line: ` +
+          `${JSON.stringify([...again.before, again.banner])}`, again.before.length === 0);
     if (db.name === 'postgresql') {
         check('no part of the connection string in the log',
               !server.lines.join('\n').includes(new URL(process.env.ZELMUR_TEST_POSTGRES).search.slice(1, 12)));

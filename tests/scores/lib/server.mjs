@@ -5,9 +5,9 @@ import { start, stop, waitFor, kServerStartMs } from '../../web/lib/helpers.mjs'
 
 const kServing = /^zelmur-scores: serving http:\/\/([^/]+):(\d+)\/ \(board in (.+)\)$/;
 
-// startServer(program, database, args): { base, port, banner, log, child,
-// stop(), kill() }; `log` holds every line written to the standard error
-// after the first (one a request).
+// startServer(program, database, args): { base, port, banner, before, log,
+// child, stop(), kill() }; `log` holds every line written to the standard
+// error after the serving line (one a request), `before` any line before it.
 export async function startServer(program, database, args = []) {
     const child = start(program, ['--host', '127.0.0.1', '--port', '0', '--database', database, ...args]);
     const lines = [];
@@ -22,20 +22,23 @@ export async function startServer(program, database, args = []) {
     const exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
     let ended = null;
     exited.then((end) => { ended = end; });
-    await waitFor('zelmur-scores to say where it serves', () => {
-        if (lines.length > 0) return true;
-        if (ended) throw new Error(`zelmur-scores ended before serving (${JSON.stringify(ended)}): ${partial}`);
+    // The serving line should come first; what came before it is kept for
+    // the test that checks so.
+    const at = await waitFor('zelmur-scores to say where it serves', () => {
+        const found = lines.findIndex((line) => kServing.test(line));
+        if (found >= 0) return found + 1;
+        if (ended) throw new Error(`zelmur-scores ended before serving (${JSON.stringify(ended)}): ${lines.join('\n')}${partial}`);
         return false;
-    }, kServerStartMs);
-    const serving = kServing.exec(lines[0]);
-    if (!serving) throw new Error(`zelmur-scores began with an unexpected line: ${lines[0]}`);
+    }, kServerStartMs) - 1;
+    const serving = kServing.exec(lines[at]);
     return {
         base: `http://127.0.0.1:${serving[2]}`,
         port: Number(serving[2]),
-        banner: lines[0],
+        banner: lines[at],
+        before: lines.slice(0, at),
         board: serving[3],
         lines,
-        get log() { return lines.slice(1); },
+        get log() { return lines.slice(at + 1); },
         child,
         exited,
         stop: () => stop(child),
