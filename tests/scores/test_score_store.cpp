@@ -92,10 +92,13 @@ void together(int count, Work work) {
     }
 }
 
-class ScoreStoreTest : public testing::TestWithParam<Backend> {
+// A fresh board on one database, with the store open on it.
+class StoreFixture : public testing::Test {
   protected:
+    explicit StoreFixture(Backend backend) : backend_(backend) {}
+
     void SetUp() override {
-        if (GetParam() == Backend::Postgres) {
+        if (backend_ == Backend::Postgres) {
             if (!postgresDatabase()) {
                 GTEST_SKIP()
                     << "ZELMUR_TEST_POSTGRES is unset (tests/scores/postgres_cluster.sh sets it)";
@@ -147,9 +150,26 @@ class ScoreStoreTest : public testing::TestWithParam<Backend> {
         return store_->findHandedOut(id, game, ranked) == StoreStatus::Ok && ranked;
     }
 
+    const Backend backend_;
     std::string database_;
     std::string folder_;
     std::unique_ptr<ScoreStore> store_;
+};
+
+// The cases both databases must pass alike.
+class ScoreStoreTest : public StoreFixture, public testing::WithParamInterface<Backend> {
+  protected:
+    ScoreStoreTest() : StoreFixture(GetParam()) {}
+};
+
+class SqliteStoreTest : public StoreFixture {
+  protected:
+    SqliteStoreTest() : StoreFixture(Backend::Sqlite) {}
+};
+
+class PostgresStoreTest : public StoreFixture {
+  protected:
+    PostgresStoreTest() : StoreFixture(Backend::Postgres) {}
 };
 
 TEST_P(ScoreStoreTest, FindsTheSeedsHandedOut) {
@@ -449,7 +469,7 @@ TEST_P(ScoreStoreTest, KeepsWhatItAnsweredRankedWhenKilled) {
 // Servers that start together on one database all find (or make) its tables.
 TEST_P(ScoreStoreTest, ServersStartingTogetherShareOneSchema) {
     store_.reset();
-    if (GetParam() == Backend::Postgres) {
+    if (backend_ == Backend::Postgres) {
         ASSERT_NO_FATAL_FAILURE(dropPostgresTables(database_));
     } else {
         database_ = folder_ + "/fresh.sqlite";
@@ -499,10 +519,7 @@ TEST_P(ScoreStoreTest, KeepsTextThatLooksLikeSqlAsText) {
 
 // A board that cannot be written answers Unavailable, says why in a line,
 // and works again once it can: nothing to restart.
-TEST_P(ScoreStoreTest, UnavailableWhileTheFileCannotBeWrittenThenBack) {
-    if (GetParam() != Backend::Sqlite) {
-        GTEST_SKIP() << "a file's permissions are SQLite's";
-    }
+TEST_F(SqliteStoreTest, UnavailableWhileTheFileCannotBeWrittenThenBack) {
     struct Case {
         const char* what;
         std::string path;
@@ -542,9 +559,9 @@ TEST_P(ScoreStoreTest, UnavailableWhileTheFileCannotBeWrittenThenBack) {
     }
 }
 
-TEST_P(ScoreStoreTest, UnavailableWhileTheServerIsDownThenBack) {
+TEST_F(PostgresStoreTest, UnavailableWhileTheServerIsDownThenBack) {
     const char* control = std::getenv("ZELMUR_TEST_POSTGRES_CTL");
-    if (GetParam() != Backend::Postgres || !control) {
+    if (!control) {
         GTEST_SKIP() << "needs a PostgreSQL server to stop (ZELMUR_TEST_POSTGRES_CTL)";
     }
     const auto server = [&](const char* action) {

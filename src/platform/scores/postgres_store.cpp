@@ -54,12 +54,14 @@ enum Id : std::size_t {
 };
 }  // namespace query
 constexpr std::array<const char*, query::QueryCount> kQueries = {
-    board_sql::kHandOut,      board_sql::kFindHandedOut, board_sql::kGameExists,
-    board_sql::kInsertRanked, board_sql::kCountBefore,   board_sql::kBoard,
-    board_sql::kRankedGame,   board_sql::kForgetUnranked};
+    board_sql::kHandOut,      board_sql::kFindHandedOut,  board_sql::kGameExists,
+    board_sql::kInsertRanked, board_sql::kCountBefore,    board_sql::kBoard,
+    board_sql::kRankedGame,   board_sql::kForgetUnranked,
+};
 constexpr std::array<const char*, query::QueryCount> kNames = {
     "hand_out",     "find_handed_out", "game_exists", "insert_ranked",
-    "count_before", "board",           "ranked_game", "forget_unranked"};
+    "count_before", "board",           "ranked_game", "forget_unranked",
+};
 
 // Several servers may start at once on one database; CREATE ... IF NOT
 // EXISTS is not safe against itself, so the schema is made under a lock of

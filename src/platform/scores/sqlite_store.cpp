@@ -51,17 +51,19 @@ enum Id : std::size_t {
 
 // A write transaction takes the write lock at once (IMMEDIATE), so that two
 // processes never both read and then find they cannot write.
-constexpr std::array<const char*, query::QueryCount> kQueries = {board_sql::kHandOut,
-                                                                 board_sql::kFindHandedOut,
-                                                                 board_sql::kGameExists,
-                                                                 board_sql::kInsertRanked,
-                                                                 board_sql::kCountBefore,
-                                                                 board_sql::kBoard,
-                                                                 board_sql::kRankedGame,
-                                                                 board_sql::kForgetUnranked,
-                                                                 "BEGIN IMMEDIATE",
-                                                                 "COMMIT",
-                                                                 "ROLLBACK"};
+constexpr std::array<const char*, query::QueryCount> kQueries = {
+    board_sql::kHandOut,
+    board_sql::kFindHandedOut,
+    board_sql::kGameExists,
+    board_sql::kInsertRanked,
+    board_sql::kCountBefore,
+    board_sql::kBoard,
+    board_sql::kRankedGame,
+    board_sql::kForgetUnranked,
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
 
 std::string errnoText(int number) {
     return std::error_code(number, std::generic_category()).message();
