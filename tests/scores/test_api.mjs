@@ -241,9 +241,9 @@ async function pace({ serve, maker }) {
     check(`a game of ${frames} frames sent at once, at the game's pace: ${long.answer.status} ${long.answer.text}`,
           long.answer.status === 422 && isRefusal(long.answer) && (await board(atGamePace)).length === 0);
 
-    // 100 frames a second: 5 % and 2 seconds more allow some 200 frames at
-    // once, and the game's some 700 after about 5 seconds.
-    const kPace = 100;
+    // 150 frames a second: 5 % and 2 seconds more allow some 300 frames at
+    // once, and the game's some 700 after about 3 seconds.
+    const kPace = 150;
     const paced = await serve(['--fastest-pace', String(kPace), '--seed-every', '0', '--submit-every', '0'],
                               undefined);
     const handedOut = Date.now();
@@ -256,8 +256,8 @@ async function pace({ serve, maker }) {
     check(`a game of ${shortFrames} frames sent ${waitedMs} ms after its seed, at ${kPace} frames a second: ` +
           `${early.status}`, early.status === 422 && (await board(paced)).length === 0 && waitedMs < dueMs);
     // The rule is the server's clock against the game's frames: the wait
-    // is the rule itself, with a second to spare.
-    await sleep(Math.max(0, dueMs + 1000 - (Date.now() - handedOut)));
+    // is the rule itself, with half a second to spare.
+    await sleep(Math.max(0, dueMs + 500 - (Date.now() - handedOut)));
     const later = await submit(paced, id, { name: 'ann', replay });
     check(`the same game sent once its time has come: ${later.status} ${later.text}`, later.status === 201);
 }
@@ -285,12 +285,14 @@ async function requestLog({ db, serve, maker }) {
     await asked('GET', `/api/games/${seed.id}/replay`);
     await asked('GET', '/api/board?limit=abc');
     await server.stop();
+    // A line is written once its answer is sent, so two answers a moment
+    // apart may be logged in either order.
     const log = server.log;
-    const kLine = /^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ) (\S+) (GET|POST) (\S+) (\d{3}) (\d+) ms$/;
-    const read = log.map((line) => kLine.exec(line));
+    const kLine = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ 127\.0\.0\.1 (GET|POST) (\S+) (\d{3}) \d+ ms$/;
+    const logged = log.map((line) => kLine.exec(line)?.slice(1).join(' ') ?? line).sort();
+    const requests = sent.map(({ method, path, status }) => `${method} ${path} ${status}`).sort();
     check(`one line per request, each with its time, address, method, path, status and milliseconds:\n    ${log.join('\n    ')}`,
-          log.length === sent.length && read.every((line, i) => line && line[2] === '127.0.0.1' &&
-              line[3] === sent[i].method && line[4] === sent[i].path && Number(line[5]) === sent[i].status));
+          JSON.stringify(logged) === JSON.stringify(requests));
     const whole = log.join('\n');
     const pieces = [name, 'Zqxjv', 'who=', 'limit=', text.slice(20, 36), text.slice(-16)];
     check('no name, query or piece of the replay in the log', pieces.every((piece) => !whole.includes(piece)));
@@ -322,10 +324,10 @@ async function program({ db, program, serve, maker, database }) {
               end.code === code && /^zelmur-scores: /.test(end.stderr) && end.stderr.trim().length > 20);
     }
 
-    // A game that takes the server a second or two to play, and the signal
+    // A game that takes the server half a second to play, and the signal
     // once the server's processor time shows it playing.
     const { id, seed } = await askSeed(server);
-    const replay = await maker(['--frames', '100000']).make(seed);
+    const replay = await maker(['--frames', '40000']).make(seed);
     const idle = cpuTicks(server.child);
     const answered = submit(server, id, { name: 'ann', replay });
     await waitFor('the server to play the game', () => cpuTicks(server.child) >= idle + 10, 30000, 10);

@@ -95,18 +95,21 @@ async function slowClients({ serve, maker }) {
 // X-Forwarded-For is the client, and a client cannot pick its own.
 async function submitTooOften({ serve, maker }) {
     const kBurst = 3;
-    const kEvery = 4;
+    const kEvery = 2;
     const limits = ['--fastest-pace', '2000', '--seed-every', '0', '--submit-burst', String(kBurst),
                     '--submit-every', String(kEvery)];
     const server = await serve(limits);
     const play = maker();
-    const games = await freshGames(server, play, 20);
+    const [spare, ...games] = await freshGames(server, play, 21);
     const began = Date.now();
     const answers = await Promise.all(games.map(async (game, i) => {
         await sleep(i * 5);  // 200 a second
         return submit(server, game.id, { name: 'ann', replay: game.replay });
     }));
     const tookMs = Date.now() - began;
+    // At once, before the bucket gains one more.
+    const forged = await submit(server, spare.id, { name: 'bob', replay: spare.replay },
+                                { headers: { 'X-Forwarded-For': '10.0.0.9' } });
     const ranked = answers.filter((a) => a.status === 201).length;
     const refused = answers.filter((a) => a.status === 429);
     // A bucket refills one every kEvery seconds while the burst is answered.
@@ -121,9 +124,6 @@ async function submitTooOften({ serve, maker }) {
     const [elsewhere] = await freshGames(server, play, 1, { from: '127.0.0.2' });
     const fromElsewhere = await submit(server, elsewhere.id, { name: 'bob', replay: elsewhere.replay }, { from: '127.0.0.2' });
     check(`another address meanwhile: ${fromElsewhere.status}`, fromElsewhere.status === 201);
-    const [spare] = await freshGames(server, play, 1);
-    const forged = await submit(server, spare.id, { name: 'bob', replay: spare.replay },
-                                { headers: { 'X-Forwarded-For': '10.0.0.9' } });
     check(`without --trust-proxy, X-Forwarded-For gives no bucket of its own: ${forged.status}`, forged.status === 429);
 
     // The wait the server asked for is the rule itself.
@@ -153,7 +153,7 @@ async function submitTooOften({ serve, maker }) {
 // A second seed within --seed-every: 429 with Retry-After; another address
 // is served, and the first once its time has come.
 async function seedsTooOften({ serve }) {
-    const kEvery = 3;
+    const kEvery = 2;
     const server = await serve(['--seed-every', String(kEvery)]);
     const first = await request(server, 'POST', '/api/games');
     const expires = Date.parse(first.json?.expires ?? '');
@@ -177,7 +177,7 @@ async function seedsTooOften({ serve }) {
 async function fullQueue({ serve, maker }) {
     const server = await serve(['--replay-threads', '1', '--replay-queue', '1', '--fastest-pace', '1000000',
                                 '--seed-every', '0', '--submit-every', '0']);
-    const games = await freshGames(server, maker(['--frames', '30000']), 8);
+    const games = await freshGames(server, maker(['--frames', '15000']), 8);
     const began = Date.now();
     const answers = await Promise.all(games.map((game) => submit(server, game.id, { name: 'ann', replay: game.replay })
         .catch((error) => ({ status: String(error), headers: {}, ms: Date.now() - began }))));
@@ -198,11 +198,12 @@ async function fullQueue({ serve, maker }) {
 // not stored; the same game on a server that allows the time is ranked.
 async function longestPlay({ serve, maker }) {
     const open = ['--fastest-pace', '1000000', '--seed-every', '0', '--submit-every', '0'];
-    const hurried = await serve([...open, '--replay-seconds', '0.2']);
+    // A game the server takes a third of a second to play.
+    const hurried = await serve([...open, '--replay-seconds', '0.05']);
     const { id, seed } = await askSeed(hurried);
-    const replay = await maker(['--frames', '60000']).make(seed);
+    const replay = await maker(['--frames', '30000']).make(seed);
     const refused = await submit(hurried, id, { name: 'ann', replay });
-    check(`a game of 60000 frames and more, given 0.2 s to play: ${refused.status} in ${refused.ms} ms ${refused.text}`,
+    check(`a game of 30000 frames and more, given 0.05 s to play: ${refused.status} in ${refused.ms} ms ${refused.text}`,
           refused.status === 422 && isRefusal(refused) && (await board(hurried)).length === 0);
     await hurried.stop();
     const patient = await serve(open);

@@ -50,19 +50,21 @@ export async function startServer(program, database, args = []) {
 }
 
 // exitOf(program, args): how a zelmur-scores that is expected not to serve
-// ends: { code, stderr }; one still running after `ms` is stopped, and its
-// code is 'still running'.
-export async function exitOf(program, args, ms = 10000) {
+// ends: { code, stderr }; one that serves all the same is stopped, and its
+// code is 'serving'.
+export async function exitOf(program, args) {
     const child = start(program, args);
     let stderr = '';
+    let serving;
+    const served = new Promise((resolve) => { serving = resolve; });
     child.stderr.setEncoding('utf8');
-    child.stderr.on('data', (chunk) => { stderr += chunk; });
+    child.stderr.on('data', (chunk) => {
+        stderr += chunk;
+        if (stderr.split('\n').some((line) => kServing.test(line))) serving('serving');
+    });
     const ended = new Promise((resolve) => child.once('exit', (c) => resolve(c)));
-    let timer;
-    const late = new Promise((resolve) => { timer = setTimeout(() => resolve('still running'), ms); });
-    const code = await Promise.race([ended, late]);
-    clearTimeout(timer);
-    if (code === 'still running') await stop(child);
+    const code = await Promise.race([ended, served]);
+    if (code === 'serving') await stop(child);
     return { code, stderr };
 }
 
