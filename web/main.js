@@ -45,7 +45,7 @@ const page = {
         document.body.dataset.state = state;
         message.textContent = text;
         message.hidden = text === "";
-        if (state !== "running") scores?.leaveTitle();
+        scores?.pageShows(state);
     },
     showRunning() {
         this.show("running", "");

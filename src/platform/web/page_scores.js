@@ -66,10 +66,11 @@ export class ScoresBoard {
         this.view.showOffer(null);
     }
 
-    // The page shows something other than the game (a replay checked or
-    // watched, the end): the board waits for the next title.
-    leaveTitle() {
-        this.view.showOnTitle(false);
+    // What the page shows (its state: "running" for the game, else a replay
+    // checked or watched, the end, a lost picture): the board only over a
+    // title that waits.
+    pageShows(state) {
+        this.view.showOnTitle(state === "running" && this.titleWaits());
     }
 
     // A game has ended (or the page leaves it as far as it went): its replay
