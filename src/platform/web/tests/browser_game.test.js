@@ -96,6 +96,22 @@ describe("launching", () => {
     });
 });
 
+describe("titles", () => {
+    it("begin at each launch, running, and come next at the end; a launch without WebGL begins none", () => {
+        const titles = [];
+        const { game } = gameWith();
+        game.onTitle = () => titles.push(game.running);
+        game.launch();
+        game.pressKey(Key.Escape);
+        game.pressKey(Key.Space);
+        assert.deepEqual(titles, [true, false, true]);
+        const without = gameWith({ webgl: false }).game;
+        without.onTitle = () => titles.push("without WebGL");
+        without.launch();
+        assert.equal(titles.length, 3);
+    });
+});
+
 describe("input while the game runs", () => {
     // Each input reaches the game; the gestures among them let sound start,
     // the wheel and a pointer's motion are no gestures to a browser.
