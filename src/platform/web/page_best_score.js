@@ -29,8 +29,9 @@ export class BestScore {
         show,
         showReplay = () => {},
         now = () => performance.now(),
-        setTimer = setTimeout,
-        clearTimer = clearTimeout,
+        // Called as the window's own: on another object they throw.
+        setTimer = (go, ms) => setTimeout(go, ms),
+        clearTimer = (id) => clearTimeout(id),
     }) {
         this.storage = storage;
         this.show = show;
