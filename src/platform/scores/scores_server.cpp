@@ -105,6 +105,13 @@ ScoresServer::ScoresServer(const ScoresSettings& settings, ScoreStore& store, Re
     httplib::Server& http = p.http;
     const unsigned threads = settings.httpThreads;
     http.new_task_queue = [threads, &p] { return new DeadlineQueue(threads, p.deadlines, p.log); };
+    // The library's default also sets SO_REUSEPORT, with which a second
+    // server on a port already served would share its connections unnoticed
+    // rather than fail to start.
+    http.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
     http.set_keep_alive_timeout(5);
