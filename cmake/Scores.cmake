@@ -10,8 +10,9 @@ find_package(Threads REQUIRED)
 
 set(ZELMUR_SCORES_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/scores)
 
-# The board's storage: every file named *_store.cpp.
-file(GLOB ZELMUR_STORE_SOURCES CONFIGURE_DEPENDS ${ZELMUR_SCORES_DIR}/*_store.cpp)
+# The board's storage: every file named *_store.cpp, sqlite_*.cpp or postgres_*.cpp.
+file(GLOB ZELMUR_STORE_SOURCES CONFIGURE_DEPENDS ${ZELMUR_SCORES_DIR}/*_store.cpp
+     ${ZELMUR_SCORES_DIR}/sqlite_*.cpp ${ZELMUR_SCORES_DIR}/postgres_*.cpp)
 add_library(zelmur_score_store STATIC ${ZELMUR_STORE_SOURCES})
 target_include_directories(zelmur_score_store PUBLIC src)
 target_link_libraries(zelmur_score_store PUBLIC PkgConfig::ZELMUR_SQLITE PkgConfig::ZELMUR_LIBPQ
