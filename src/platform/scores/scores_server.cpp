@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "platform/scores/accepted_socket.h"
 #include "platform/scores/connection_deadlines.h"
@@ -14,6 +15,15 @@ using Clock = std::chrono::steady_clock;
 
 // When this thread began its request, for the log.
 thread_local Clock::time_point requestBegan;
+
+std::string httpDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[40];
+    std::strftime(text, sizeof(text), "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
 
 // The HTTP library's threads, each connection served under a deadline.
 class DeadlineQueue : public httplib::TaskQueue {
@@ -75,6 +85,8 @@ void ScoresServer::Parts::answer(httplib::Response& response, const ApiAnswer& a
     if (answer.retryAfter > 0) response.set_header("Retry-After", std::to_string(answer.retryAfter));
     if (answer.stale) response.set_header("Warning", "110 - \"stale\"");
     response.set_header("Cache-Control", "no-store");
+    // The page reads a seed's lifetime against the server's clock.
+    response.set_header("Date", httpDate());
     response.set_content(answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                          "application/json");
 }
