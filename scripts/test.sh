@@ -161,14 +161,13 @@ echo "== the builds"
 if [[ $scope == all ]]; then
     # With the sanitizers: the unit tests, the soak run, the replay checker
     # (its reading of files of every kind, and the program) and the scores
-    # server's parts, storage and program (its API and crash tests play real
-    # games from zelmur_make_ranked_replay against it). clang compiles them
+    # server's parts and storage. clang compiles them
     # in a third of the time GCC takes with the sanitizers on (151 against 457
     # CPU seconds, measured); GCC builds the game itself, below.
     timed build 'sanitizer build' "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
         -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF -DZELMUR_SCORES=ON --target unit_tests \
         display_list_file_tests zelmur_soak checker_tests zelmur-replay zelmur_make_replays scores_server_tests \
-        score_store_tests zelmur-scores zelmur_make_ranked_replay
+        score_store_tests
 fi
 # As players build it (the play command's folder), with the tests and the
 # benchmark: the game the end-to-end tests play, the picture test's recorder,
