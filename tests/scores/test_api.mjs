@@ -5,7 +5,7 @@
 //   node test_api.mjs --server ZELMUR-SCORES --replays ZELMUR_MAKE_RANKED_REPLAY
 import { check } from '../web/lib/report.mjs';
 import { sleep, waitFor } from '../web/lib/helpers.mjs';
-import { askSeed, base64url, board, playAndSubmit, submit } from './lib/games.mjs';
+import { askSeed, base64url, board, isRefusal, playAndSubmit, submit } from './lib/games.mjs';
 import { rawExchange, request } from './lib/http.mjs';
 import { replayFields } from './lib/replay_fields.mjs';
 import { runScoresTest } from './lib/run_scores_test.mjs';
@@ -37,10 +37,6 @@ function edited(replay, at, change) {
 function sameBytes(a, b) {
     return Buffer.from(a).equals(Buffer.from(b));
 }
-
-const isRefusal = (answer) =>
-    /^application\/json/.test(answer.headers['content-type'] ?? '') &&
-    typeof answer.json?.error === 'string' && answer.json.error.length > 0;
 
 // A real game ranked: its answer, its line on the board, and its replay
 // given back byte for byte.
@@ -170,6 +166,8 @@ async function refusals({ serve, maker }) {
         { what: 'a name that is a number', status: 400, again: true, body: (g) => JSON.stringify({ name: 7, replay: base64url(g.replay) }) },
         { what: 'a body over the limit', status: 413, again: true, body: () => JSON.stringify({ name: 'ann', replay: huge }) },
         { what: 'a body over the limit that is not JSON either', status: 413, again: true, body: () => huge },
+        { what: 'a body over the limit sent in chunks', status: 413, again: true, chunked: true,
+          body: () => JSON.stringify({ name: 'ann', replay: huge }) },
         { what: 'the largest replay a day of play can make', status: 422, again: true,
           send: () => ({ name: 'ann', replay: noise(3456064) }) },
         { what: 'an id never handed out', status: 404, id: () => unknownId,
@@ -185,7 +183,7 @@ async function refusals({ serve, maker }) {
         const game = { ...fresh, replay: await play.make(fresh.seed) };
         const id = testCase.id ? testCase.id() : game.id;
         const answer = testCase.body
-            ? await request(server, 'POST', `/api/games/${id}/replay`, { body: testCase.body(game) })
+            ? await request(server, 'POST', `/api/games/${id}/replay`, { body: testCase.body(game), chunked: testCase.chunked })
             : await submit(server, id, await testCase.send(game));
         const after = await board(server);
         if (testCase.status === 201) {
@@ -213,12 +211,13 @@ async function refusals({ serve, maker }) {
               JSON.stringify(after) === JSON.stringify(before));
     }
 
-    // A body announced far over the limit is refused from its head alone,
-    // without waiting for a body that never comes.
+    // A body announced far over the limit, of which nothing comes: refused
+    // all the same (not left to hang until the request's deadline).
     const head = `POST /api/games/${twice.id}/replay HTTP/1.1\r\nHost: scores\r\nContent-Type: application/json\r\n` +
                  `Content-Length: 1000000000\r\nConnection: close\r\n\r\n{"name":`;
     const announced = await rawExchange(server, [head]);
-    check(`a body announced as a gigabyte is refused from its head: ${announced.text.split('\r\n')[0]}`,
+    check(`a body announced as a gigabyte, none of it sent: ${announced.text.split('\r\n')[0]}, ` +
+          `the connection closed after ${announced.closedAfterMs} ms`,
           /^HTTP\/1\.1 413 /.test(announced.text));
 
     const replays = [

@@ -14,15 +14,11 @@ import { chmodSync, mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { check } from '../web/lib/report.mjs';
 import { scratch, sleep } from '../web/lib/helpers.mjs';
-import { askSeed, board, playAndSubmit, submit } from './lib/games.mjs';
+import { askSeed, board, isRefusal, playAndSubmit, submit } from './lib/games.mjs';
 import { request } from './lib/http.mjs';
 import { runScoresTest } from './lib/run_scores_test.mjs';
 
 const kOpen = ['--fastest-pace', '2000', '--seed-every', '0', '--submit-every', '0'];
-
-const isRefusal = (answer) =>
-    /^application\/json/.test(answer.headers['content-type'] ?? '') &&
-    typeof answer.json?.error === 'string' && answer.json.error.length > 0;
 
 const kStale = /^110 - "stale"$/;
 // The longest the board may be answered from its last read without a word,

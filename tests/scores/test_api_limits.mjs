@@ -7,13 +7,9 @@
 //   node test_api_limits.mjs --server ZELMUR-SCORES --replays ZELMUR_MAKE_RANKED_REPLAY
 import { check, info } from '../web/lib/report.mjs';
 import { sleep } from '../web/lib/helpers.mjs';
-import { askSeed, base64url, board, submit } from './lib/games.mjs';
+import { askSeed, base64url, board, isRefusal, submit } from './lib/games.mjs';
 import { rawExchange, request } from './lib/http.mjs';
 import { runScoresTest } from './lib/run_scores_test.mjs';
-
-const isRefusal = (answer) =>
-    /^application\/json/.test(answer.headers['content-type'] ?? '') &&
-    typeof answer.json?.error === 'string' && answer.json.error.length > 0;
 
 // Retry-After in whole seconds, from 1 to `most`; NaN where it is not.
 function retryAfter(answer, most) {

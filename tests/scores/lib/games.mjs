@@ -34,3 +34,8 @@ export async function board(server, limit = 100) {
     if (answer.status !== 200) throw new Error(`the board was not read: ${answer.status} ${answer.text}`);
     return answer.json.games;
 }
+
+// A refusal as the API words every one: JSON with a reason in `error`.
+export const isRefusal = (answer) =>
+    /^application\/json/.test(answer.headers['content-type'] ?? '') &&
+    typeof answer.json?.error === 'string' && answer.json.error.length > 0;

@@ -8,12 +8,15 @@ import net from 'node:net';
 // asked here, so that a hang fails the check instead of the whole test.
 export const kAnswerMs = 60000;
 
-// request(server, method, path, { body, headers, from }): { status, headers,
-// text, json, ms } once the whole answer is in.
-export function request(server, method, path, { body, headers = {}, from = '127.0.0.1' } = {}) {
+// request(server, method, path, { body, headers, from, chunked }): { status,
+// headers, text, json, ms } once the whole answer is in. `chunked` sends the
+// body in chunks of 64 KiB without a Content-Length. An answer that comes
+// before the whole body is sent is the answer, whatever becomes of the rest.
+export function request(server, method, path, { body, headers = {}, from = '127.0.0.1', chunked = false } = {}) {
     const data = body === undefined ? undefined : typeof body === 'string' || body instanceof Uint8Array
         ? Buffer.from(body) : Buffer.from(JSON.stringify(body));
     const began = Date.now();
+    let answered = false;
     return new Promise((resolve, reject) => {
         const req = http.request({
             host: '127.0.0.1',
@@ -23,10 +26,12 @@ export function request(server, method, path, { body, headers = {}, from = '127.
             localAddress: from,
             agent: false,
             headers: {
-                ...(data ? { 'Content-Type': 'application/json', 'Content-Length': data.length } : {}),
+                ...(data ? { 'Content-Type': 'application/json' } : {}),
+                ...(data && !chunked ? { 'Content-Length': data.length } : {}),
                 ...headers,
             },
         }, (res) => {
+            answered = true;
             const chunks = [];
             res.on('data', (chunk) => chunks.push(chunk));
             res.on('end', () => {
@@ -42,8 +47,12 @@ export function request(server, method, path, { body, headers = {}, from = '127.
             res.on('error', reject);
         });
         req.setTimeout(kAnswerMs, () => req.destroy(new Error(`no answer to ${method} ${path} in ${kAnswerMs} ms`)));
-        req.on('error', reject);
-        if (data) req.write(data);
+        req.on('error', (error) => { if (!answered) reject(error); });
+        if (data && chunked) {
+            for (let at = 0; at < data.length; at += 65536) req.write(data.subarray(at, at + 65536));
+        } else if (data) {
+            req.write(data);
+        }
         req.end();
     });
 }
