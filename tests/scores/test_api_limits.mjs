@@ -73,7 +73,8 @@ async function slowClients({ serve, maker }) {
         const end = ends[i];
         check(`${what}: cut off after ${end.closedAfterMs} ms, ${end.sent} of ${chunks.length} bytes sent` +
               (end.text ? `, answered ${JSON.stringify(end.text.split('\r\n')[0])}` : ''),
-              end.closedAfterMs >= kSeconds * 1000 - 100 && end.closedAfterMs <= kSeconds * 1000 + 10000 &&
+              // Not before a byte has been a second late twice over, nor long after the limit.
+              end.closedAfterMs >= 2000 && end.closedAfterMs <= kSeconds * 1000 + 10000 &&
               (chunks.length === 0 || end.sent < chunks.length) && !/^HTTP\/1\.1 2/.test(end.text));
     }
     const games = await board(server);
@@ -88,13 +89,14 @@ async function slowClients({ serve, maker }) {
 // 200 submissions a second from one address: the bucket's worth are
 // ranked, the rest answered 429 with Retry-After and not stored, and other
 // addresses keep buckets of their own; behind a proxy, the last address of
-// X-Forwarded-For is the client, and a client cannot pick its own.
+// X-Forwarded-For is the client, and a client cannot pick its own. The
+// bucket gains one a minute here, so that none comes during the test; a
+// server of its own, one every 2 seconds, shows Retry-After is the wait.
 async function submitTooOften({ serve, maker }) {
     const kBurst = 3;
-    const kEvery = 2;
-    const limits = ['--fastest-pace', '2000', '--seed-every', '0', '--submit-burst', String(kBurst),
-                    '--submit-every', String(kEvery)];
-    const server = await serve(limits);
+    const limits = (every) => ['--fastest-pace', '2000', '--seed-every', '0', '--submit-burst', String(kBurst),
+                               '--submit-every', String(every)];
+    const server = await serve(limits(60));
     const play = maker();
     const [spare, ...games] = await freshGames(server, play, 21);
     const began = Date.now();
@@ -103,33 +105,24 @@ async function submitTooOften({ serve, maker }) {
         return submit(server, game.id, { name: 'ann', replay: game.replay });
     }));
     const tookMs = Date.now() - began;
-    // At once, before the bucket gains one more.
-    const forged = await submit(server, spare.id, { name: 'bob', replay: spare.replay },
-                                { headers: { 'X-Forwarded-For': '10.0.0.9' } });
     const ranked = answers.filter((a) => a.status === 201).length;
     const refused = answers.filter((a) => a.status === 429);
-    // A bucket refills one every kEvery seconds while the burst is answered.
-    const mostRanked = kBurst + Math.floor(tookMs / (kEvery * 1000)) + 1;
     check(`20 submissions in ${tookMs} ms from one address: ${ranked} ranked, ${refused.length} answered 429 ` +
           `(statuses ${answers.map((a) => a.status).join(' ')})`,
-          ranked >= kBurst && ranked < mostRanked && ranked + refused.length === answers.length);
+          ranked === kBurst && refused.length === answers.length - kBurst);
     check(`every 429 says when to come back (Retry-After ${[...new Set(refused.map((a) => a.headers['retry-after']))].join(', ')})`,
-          refused.length > 0 && refused.every((a) => isRefusal(a) && retryAfter(a, kEvery) > 0));
+          refused.length > 0 && refused.every((a) => isRefusal(a) && retryAfter(a, 60) > 0));
     check('only the ranked games are on the board', (await board(server)).length === ranked);
 
+    const forged = await submit(server, spare.id, { name: 'bob', replay: spare.replay },
+                                { headers: { 'X-Forwarded-For': '10.0.0.9' } });
+    check(`without --trust-proxy, X-Forwarded-For gives no bucket of its own: ${forged.status}`, forged.status === 429);
     const [elsewhere] = await freshGames(server, play, 1, { from: '127.0.0.2' });
     const fromElsewhere = await submit(server, elsewhere.id, { name: 'bob', replay: elsewhere.replay }, { from: '127.0.0.2' });
     check(`another address meanwhile: ${fromElsewhere.status}`, fromElsewhere.status === 201);
-    check(`without --trust-proxy, X-Forwarded-For gives no bucket of its own: ${forged.status}`, forged.status === 429);
-
-    // The wait the server asked for is the rule itself.
-    const refusedGame = games[answers.findIndex((a) => a.status === 429)];
-    await sleep(Math.max(...refused.map((a) => retryAfter(a, kEvery))) * 1000);
-    const later = await submit(server, refusedGame.id, { name: 'ann', replay: refusedGame.replay });
-    check(`a refused game sent again after Retry-After: ${later.status}`, later.status === 201);
-
     await server.stop();
-    const proxied = await serve([...limits, '--trust-proxy']);
+
+    const proxied = await serve([...limits(60), '--trust-proxy']);
     const behind = await freshGames(proxied, play, kBurst + 3);
     const via = (game, forwarded) => submit(proxied, game.id, { name: 'ann', replay: game.replay },
                                             { headers: { 'X-Forwarded-For': forwarded } });
@@ -144,6 +137,20 @@ async function submitTooOften({ serve, maker }) {
     const addresses = proxied.log.map((line) => line.split(' ')[1]);
     check(`the log names the client behind the proxy: ${[...new Set(addresses)].join(', ')}`,
           addresses.includes('10.1.1.1') && addresses.includes('10.2.2.2'));
+    await proxied.stop();
+
+    // The wait the server asks for is the rule itself.
+    const kEvery = 2;
+    const refilling = await serve([...limits(kEvery), '--submit-burst', '1']);
+    const pair = await freshGames(refilling, play, 2);
+    const first = await submit(refilling, pair[0].id, { name: 'ann', replay: pair[0].replay });
+    const second = await submit(refilling, pair[1].id, { name: 'ann', replay: pair[1].replay });
+    const wait = retryAfter(second, kEvery);
+    check(`one a burst, one every ${kEvery} s: ${first.status}, then ${second.status} with Retry-After ` +
+          `${second.headers['retry-after']}`, first.status === 201 && second.status === 429 && wait > 0);
+    await sleep(wait * 1000);
+    const later = await submit(refilling, pair[1].id, { name: 'ann', replay: pair[1].replay });
+    check(`the refused game sent again after Retry-After: ${later.status}`, later.status === 201);
 }
 
 // A second seed within --seed-every: 429 with Retry-After; another address
