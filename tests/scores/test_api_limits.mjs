@@ -73,7 +73,7 @@ async function slowClients({ serve, maker }) {
         const end = ends[i];
         check(`${what}: cut off after ${end.closedAfterMs} ms, ${end.sent} of ${chunks.length} bytes sent` +
               (end.text ? `, answered ${JSON.stringify(end.text.split('\r\n')[0])}` : ''),
-              // Not before a byte has been a second late twice over, nor long after the limit.
+              // Not at the first second between two bytes, nor long after the limit.
               end.closedAfterMs >= 2000 && end.closedAfterMs <= kSeconds * 1000 + 10000 &&
               (chunks.length === 0 || end.sent < chunks.length) && !/^HTTP\/1\.1 2/.test(end.text));
     }
