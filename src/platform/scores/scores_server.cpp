@@ -16,6 +16,25 @@ using Clock = std::chrono::steady_clock;
 // When this thread began its request, for the log.
 thread_local Clock::time_point requestBegan;
 
+const std::string kCompressed = "a request's body cannot be compressed";
+
+// The library reads a body before any handler sees it, and holds to its
+// limit only a body whose length is given: one sent in chunks, or until the
+// connection closes, or compressed, could be as large as its sender likes.
+// Such bodies are refused unread; a browser gives every body its length.
+std::string whyNotABodyToRead(const httplib::Request& request) {
+    if (request.has_header("Content-Encoding") &&
+        request.get_header_value("Content-Encoding") != "identity") {
+        return kCompressed;
+    }
+    const bool mayHaveBody = request.method != "GET" && request.method != "HEAD";
+    if (request.has_header("Transfer-Encoding") ||
+        (mayHaveBody && !request.has_header("Content-Length"))) {
+        return "a request's body must come with its length (Content-Length), in one piece";
+    }
+    return {};
+}
+
 std::string httpDate() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -133,9 +152,15 @@ ScoresServer::ScoresServer(const ScoresSettings& settings, ScoreStore& store, Re
     http.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
     http.set_file_extension_and_mimetype_mapping("ogg", "audio/ogg");
     http.set_file_extension_and_mimetype_mapping("js", "text/javascript");
-    http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    http.set_pre_routing_handler([&p](const httplib::Request& request, httplib::Response& response) {
         requestBegan = Clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
+        const std::string why = whyNotABodyToRead(request);
+        if (why.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const int status = why == kCompressed ? 415 : 411;
+        p.answer(response, ApiAnswer{status, nlohmann::json{{"error", why}}});
+        // Its body is left unread: the connection cannot carry another request.
+        response.set_header("Connection", "close");
+        return httplib::Server::HandlerResponse::Handled;
     });
     // Every answer restarts its connection's deadline: for the answer's way
     // out, and the next request's way in.
