@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 // The board's tables and queries, one text for SQLite and PostgreSQL. Both
 // read $1, $2, … as the statement's parameters (SQLite as named parameters,
 // numbered in the order they first appear), and every value comes in
@@ -82,5 +85,24 @@ inline constexpr const char* kRankedGame =
 inline constexpr const char* kForgetUnranked =
     "DELETE FROM games WHERE handed_out_ms < $1 "
     "AND NOT EXISTS (SELECT 1 FROM ranked WHERE ranked.id = games.id)";
+
+// The queries by number, for the statements a connection prepares once.
+enum class Query : std::size_t {
+    HandOut,
+    FindHandedOut,
+    GameExists,
+    InsertRanked,
+    CountBefore,
+    Board,
+    RankedGame,
+    ForgetUnranked,
+};
+inline constexpr std::size_t kQueryCount = 8;
+inline constexpr std::array<const char*, kQueryCount> kQueryTexts = {
+    kHandOut,     kFindHandedOut, kGameExists, kInsertRanked,
+    kCountBefore, kBoard,         kRankedGame, kForgetUnranked,
+};
+
+inline constexpr std::size_t index(Query query) { return static_cast<std::size_t>(query); }
 
 }  // namespace board_sql
