@@ -10,6 +10,7 @@ import { rawExchange, request } from './lib/http.mjs';
 import { replayFields } from './lib/replay_fields.mjs';
 import { runScoresTest } from './lib/run_scores_test.mjs';
 import { cpuTicks, exitOf } from './lib/server.mjs';
+import { gzipSync } from 'node:zlib';
 
 // A server that ranks a scripted game at once and limits no one.
 const kOpen = ['--fastest-pace', '2000', '--seed-every', '0', '--submit-every', '0'];
@@ -166,8 +167,12 @@ async function refusals({ serve, maker }) {
         { what: 'a name that is a number', status: 400, again: true, body: (g) => JSON.stringify({ name: 7, replay: base64url(g.replay) }) },
         { what: 'a body over the limit', status: 413, again: true, body: () => JSON.stringify({ name: 'ann', replay: huge }) },
         { what: 'a body over the limit that is not JSON either', status: 413, again: true, body: () => huge },
-        { what: 'a body over the limit sent in chunks', status: 413, again: true, chunked: true,
-          body: () => JSON.stringify({ name: 'ann', replay: huge }) },
+        // The HTTP library holds to the limit only a body of a given length:
+        // the server reads no other, whatever its size.
+        { what: 'a body sent in chunks', status: 411, again: true, chunked: true,
+          body: (g) => JSON.stringify({ name: 'ann', replay: base64url(g.replay) }) },
+        { what: 'a compressed body', status: 415, again: true, headers: { 'Content-Encoding': 'gzip' },
+          body: (g) => gzipSync(JSON.stringify({ name: 'ann', replay: base64url(g.replay) })) },
         { what: 'the largest replay a day of play can make', status: 422, again: true,
           send: () => ({ name: 'ann', replay: noise(3456064) }) },
         { what: 'an id never handed out', status: 404, id: () => unknownId,
@@ -183,7 +188,7 @@ async function refusals({ serve, maker }) {
         const game = { ...fresh, replay: await play.make(fresh.seed) };
         const id = testCase.id ? testCase.id() : game.id;
         const answer = testCase.body
-            ? await request(server, 'POST', `/api/games/${id}/replay`, { body: testCase.body(game), chunked: testCase.chunked })
+            ? await request(server, 'POST', `/api/games/${id}/replay`, { body: testCase.body(game), chunked: testCase.chunked, headers: testCase.headers })
             : await submit(server, id, await testCase.send(game));
         const after = await board(server);
         if (testCase.status === 201) {

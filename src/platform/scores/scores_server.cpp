@@ -143,6 +143,10 @@ ScoresServer::ScoresServer(const ScoresSettings& settings, ScoreStore& store, Re
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
+    // An answer's head and body go out in separate writes: without this, a
+    // kept-alive connection waits on the client's delayed acknowledgement
+    // before each body (40 ms an answer, measured).
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
     http.set_keep_alive_timeout(5);
