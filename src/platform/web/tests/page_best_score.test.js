@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
 import { BestScore, kBestReplayKey, kBestScoreKey, scoreOf } from "../page_best_score.js";
+import { fakeClock } from "./fake_clock.js";
 
 describe("a stored best score", () => {
     const cases = [
@@ -32,7 +33,7 @@ describe("a stored best score", () => {
 // A best score with a hand-set clock and timers the test runs, over a storage
 // that records its writes with their times. `items` null: no storage at all.
 function keeper({ items = {}, throwing = false } = {}) {
-    let now = 0;
+    const clock = fakeClock();
     const writes = [];
     const kept = new Map(Object.entries(items ?? {}));
     const storage = throwing
@@ -47,45 +48,27 @@ function keeper({ items = {}, throwing = false } = {}) {
         : items && {
               getItem: (key) => kept.get(key) ?? null,
               setItem: (key, text) => {
-                  writes.push([now, text]);
+                  writes.push([clock.now(), text]);
                   kept.set(key, text);
               },
           };
-    const timers = new Map();
-    let nextTimer = 1;
     const shown = [];
-    const best = new BestScore({
-        storage,
-        show: (score) => shown.push(score),
-        now: () => now,
-        setTimer: (callback, ms) => {
-            timers.set(nextTimer, { callback, at: now + ms });
-            return nextTimer++;
-        },
-        clearTimer: (id) => timers.delete(id),
-    });
+    const { now, setTimer, clearTimer } = clock;
+    const best = new BestScore({ storage, show: (score) => shown.push(score), now, setTimer, clearTimer });
     return {
         best,
         shown,
         writes,
-        timers,
+        timers: clock.timers,
         stored: () => kept.get(kBestScoreKey),
         // Another tab of the game stores its own best.
         storeElsewhere: (text) => kept.set(kBestScoreKey, text),
         at(ms) {
-            now = ms;
+            clock.set(ms);
             return this;
         },
         // Runs the timers that are due by `ms`, with the clock at each one's time.
-        runUntil(ms) {
-            for (const [id, { callback, at }] of [...timers].sort((a, b) => a[1].at - b[1].at)) {
-                if (at > ms) break;
-                timers.delete(id);
-                now = at;
-                callback();
-            }
-            now = ms;
-        },
+        runUntil: (ms) => clock.runUntil(ms),
     };
 }
 

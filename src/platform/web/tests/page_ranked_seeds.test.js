@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
 import { RankedSeeds } from "../page_ranked_seeds.js";
+import { fakeClock } from "./fake_clock.js";
 
 const kHour = 3600000;
 const settle = () => new Promise((go) => setImmediate(go));
@@ -9,12 +10,10 @@ const settle = () => new Promise((go) => setImmediate(go));
 // The seeds over a page whose title waits until play is begun, a server
 // whose answers the test gives one by one, and timers the test runs.
 function page() {
-    let now = 0;
+    const clock = fakeClock();
     const asked = [];
     const ranked = [];
     const shown = [];
-    const timers = new Map();
-    let nextTimer = 1;
     const state = { waits: true };
     const seeds = new RankedSeeds({
         ask: () => new Promise((answer) => asked.push(answer)),
@@ -25,12 +24,9 @@ function page() {
         },
         titleWaits: () => state.waits,
         showRanked: (on) => shown.push(on),
-        now: () => now,
-        setTimer: (callback, ms) => {
-            timers.set(nextTimer, { callback, at: now + ms });
-            return nextTimer++;
-        },
-        clearTimer: (id) => timers.delete(id),
+        now: clock.now,
+        setTimer: clock.setTimer,
+        clearTimer: clock.clearTimer,
     });
     return {
         seeds,
@@ -47,18 +43,8 @@ function page() {
             await this.answer({ seed: { id, seed, lifetimeMs } });
         },
         // Runs the timers due by `ms`, with the clock at each one's time.
-        async runUntil(ms) {
-            for (;;) {
-                const due = [...timers].filter(([, timer]) => timer.at <= ms).sort((a, b) => a[1].at - b[1].at)[0];
-                if (!due) break;
-                timers.delete(due[0]);
-                now = due[1].at;
-                due[1].callback();
-                await settle();
-            }
-            now = ms;
-        },
-        pending: () => timers.size,
+        runUntil: (ms) => clock.runUntil(ms, settle),
+        pending: () => clock.timers.size,
     };
 }
 
