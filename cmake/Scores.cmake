@@ -22,8 +22,12 @@ target_link_libraries(zelmur_score_store PUBLIC PkgConfig::ZELMUR_SQLITE PkgConf
 file(GLOB ZELMUR_SCORES_SOURCES CONFIGURE_DEPENDS ${ZELMUR_SCORES_DIR}/*.cpp)
 list(REMOVE_ITEM ZELMUR_SCORES_SOURCES ${ZELMUR_SCORES_DIR}/main.cpp ${ZELMUR_STORE_SOURCES})
 add_library(zelmur_scores_server STATIC ${ZELMUR_SCORES_SOURCES})
+# The library's header has code of its own that calls OpenSSL, zlib and
+# Brotli directly (from Debian 13's on): the libraries its pkg-config file
+# names only for a static link are linked too.
 target_link_libraries(zelmur_scores_server PUBLIC zelmur_score_store zelmur_view
-                      PkgConfig::ZELMUR_HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
+                      PkgConfig::ZELMUR_HTTPLIB ${ZELMUR_HTTPLIB_STATIC_LIBRARIES}
+                      nlohmann_json::nlohmann_json Threads::Threads)
 target_compile_definitions(zelmur_scores_server PRIVATE ZELMUR_VERSION="${PROJECT_VERSION}")
 
 add_executable(zelmur-scores ${ZELMUR_SCORES_DIR}/main.cpp)
