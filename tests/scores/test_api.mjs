@@ -223,7 +223,9 @@ async function refusals({ serve, maker }) {
     const announced = await rawExchange(server, [head]);
     check(`a body announced as a gigabyte, none of it sent: ${announced.text.split('\r\n')[0]}, ` +
           `the connection closed after ${announced.closedAfterMs} ms`,
-          /^HTTP\/1\.1 413 /.test(announced.text));
+          // Refused either way: Debian 12's HTTP library says the body is too
+          // large at once, later ones wait for it and then that it never came.
+          /^HTTP\/1\.1 (413|400) /.test(announced.text));
 
     const replays = [
         { what: 'a game never ranked', id: (await askSeed(server)).id },

@@ -16,21 +16,25 @@ using Clock = std::chrono::steady_clock;
 // When this thread began its request, for the log.
 thread_local Clock::time_point requestBegan;
 
-const std::string kCompressed = "a request's body cannot be compressed";
+// A request whose body is not read: its status and why.
+struct BodyRefusal {
+    int status = 0;
+    std::string why;
+};
 
 // The library reads a body before any handler sees it, and holds to its
 // limit only a body whose length is given: one sent in chunks, or until the
 // connection closes, or compressed, could be as large as its sender likes.
 // Such bodies are refused unread; a browser gives every body its length.
-std::string whyNotABodyToRead(const httplib::Request& request) {
+BodyRefusal whyNotABodyToRead(const httplib::Request& request) {
     if (request.has_header("Content-Encoding") &&
         request.get_header_value("Content-Encoding") != "identity") {
-        return kCompressed;
+        return {415, "a request's body cannot be compressed"};
     }
     const bool mayHaveBody = request.method != "GET" && request.method != "HEAD";
     if (request.has_header("Transfer-Encoding") ||
         (mayHaveBody && !request.has_header("Content-Length"))) {
-        return "a request's body must come with its length (Content-Length), in one piece";
+        return {411, "a request's body must come with its length (Content-Length), in one piece"};
     }
     return {};
 }
@@ -158,10 +162,9 @@ ScoresServer::ScoresServer(const ScoresSettings& settings, ScoreStore& store, Re
     http.set_file_extension_and_mimetype_mapping("js", "text/javascript");
     http.set_pre_routing_handler([&p](const httplib::Request& request, httplib::Response& response) {
         requestBegan = Clock::now();
-        const std::string why = whyNotABodyToRead(request);
-        if (why.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const int status = why == kCompressed ? 415 : 411;
-        p.answer(response, ApiAnswer{status, nlohmann::json{{"error", why}}});
+        const BodyRefusal refusal = whyNotABodyToRead(request);
+        if (refusal.status == 0) return httplib::Server::HandlerResponse::Unhandled;
+        p.answer(response, ApiAnswer{refusal.status, nlohmann::json{{"error", refusal.why}}});
         // Its body is left unread: the connection cannot carry another request.
         response.set_header("Connection", "close");
         return httplib::Server::HandlerResponse::Handled;
