@@ -7,6 +7,7 @@ pkg_check_modules(ZELMUR_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ZELMUR_LIBPQ REQUIRED IMPORTED_TARGET libpq)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)
+find_package(OpenSSL REQUIRED)
 
 set(ZELMUR_SCORES_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/scores)
 
@@ -22,11 +23,11 @@ target_link_libraries(zelmur_score_store PUBLIC PkgConfig::ZELMUR_SQLITE PkgConf
 file(GLOB ZELMUR_SCORES_SOURCES CONFIGURE_DEPENDS ${ZELMUR_SCORES_DIR}/*.cpp)
 list(REMOVE_ITEM ZELMUR_SCORES_SOURCES ${ZELMUR_SCORES_DIR}/main.cpp ${ZELMUR_STORE_SOURCES})
 add_library(zelmur_scores_server STATIC ${ZELMUR_SCORES_SOURCES})
-# The library's header has code of its own that calls OpenSSL, zlib and
-# Brotli directly (from Debian 13's on): the libraries its pkg-config file
-# names only for a static link are linked too.
+# Debian builds the library with OpenSSL, and from Debian 13 on its header
+# has code of its own that calls OpenSSL directly, so the server links it too
+# (libcpp-httplib-dev depends on libssl-dev).
 target_link_libraries(zelmur_scores_server PUBLIC zelmur_score_store zelmur_view
-                      PkgConfig::ZELMUR_HTTPLIB ${ZELMUR_HTTPLIB_STATIC_LIBRARIES}
+                      PkgConfig::ZELMUR_HTTPLIB OpenSSL::SSL OpenSSL::Crypto
                       nlohmann_json::nlohmann_json Threads::Threads)
 target_compile_definitions(zelmur_scores_server PRIVATE ZELMUR_VERSION="${PROJECT_VERSION}")
 

@@ -17,7 +17,7 @@ ZELMUR_WEB_SERVE=0 "$root/scripts/web.sh"
 # The server alone: the rules and the replay checker, without the desktop
 # game, its tests or its benchmark.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELMUR_SCORES=ON \
-    -DZELMUR_DESKTOP=OFF -DZELMUR_TESTS=OFF -DZELMUR_BENCH=OFF >/dev/null
+    -DZELMUR_DESKTOP=OFF -DZELMUR_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zelmur-scores
 cd "$build"
 exec ./zelmur-scores --host 127.0.0.1 --port "$port" --www "$root/build-web/www" "$@"
