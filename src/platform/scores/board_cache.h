@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -31,8 +32,11 @@ class BoardCache {
 
     ScoreStore& store_;
     std::mutex mutex_;
+    std::condition_variable readDone_;
     std::vector<BoardLine> lines_;
     bool known_ = false;
     bool changed_ = true;
+    bool reading_ = false;
+    bool failed_ = false;  // the last read did not come
     std::chrono::steady_clock::time_point readAt_;
 };
