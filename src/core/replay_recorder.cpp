@@ -9,6 +9,12 @@ void ReplayRecorder::begin(const Game& game, std::uint32_t seed) {
     startGame(game, ReplayStart::AtLaunch);
 }
 
+void ReplayRecorder::launch(Game& game, std::uint32_t seed) {
+    game.random.reseed(seed);
+    game.reset();
+    begin(game, seed);
+}
+
 void ReplayRecorder::startGame(const Game& game, ReplayStart start) {
     writer_.reset();
     replay_ = Replay{};

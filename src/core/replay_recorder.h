@@ -20,6 +20,10 @@ public:
 
     // The session's game has just been seeded with `seed` and reset.
     void begin(const Game& game, std::uint32_t seed);
+    // Launches a recorded session: the game's generator seeded with `seed`,
+    // the game reset and its recording begun, where every replay that
+    // starts at launch begins.
+    void launch(Game& game, std::uint32_t seed);
 
     // Before a frame's rules: what the player's input made of the game since
     // the frame before.

@@ -354,24 +354,32 @@ game_start() {
     game_launch "$dir" "$ZELMUR" "$@"
 }
 
-# game_launch DIR PROGRAM [VAR=value...] [-- ARGUMENT...]: as game_start,
-# with another program (a test build of the game) and arguments.
-game_launch() {
-    local program=$2 words=()
-    GAME_DIR=$1
-    shift 2
+# split_env_words [ENV-WORD...] [-- ARGUMENT...]: the env(1) words into
+# ENV_WORDS and the game's arguments after "--" into GAME_ARGS.
+split_env_words() {
+    ENV_WORDS=()
     while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        words+=("$1")
+        ENV_WORDS+=("$1")
         shift
     done
     [ $# -gt 0 ] && shift
+    GAME_ARGS=("$@")
+}
+
+# game_launch DIR PROGRAM [VAR=value...] [-- ARGUMENT...]: as game_start,
+# with another program (a test build of the game) and arguments.
+game_launch() {
+    local program=$2
+    GAME_DIR=$1
+    shift 2
+    split_env_words "$@"
     GAME_WIN=''
     GAME_STATUS=''
     GAME_START_NS=$(date +%s%N)
     (
         cd "$GAME_DIR" || exit 127
         for variable in "${SINK_VARIABLES[@]}"; do unset "$variable"; done
-        exec env "${words[@]}" "$program" "$@" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
+        exec env "${ENV_WORDS[@]}" "$program" "${GAME_ARGS[@]}" </dev/null >"$GAME_DIR/stdout" 2>"$GAME_DIR/stderr"
     ) &
     GAME_PID=$!
     track_pid "$GAME_PID"
@@ -382,19 +390,15 @@ game_launch() {
 # with core dumps on, so that a crash leaves its core file in DIR. Sets
 # GAME_STATUS ("hung" if it ran past SECONDS and was stopped).
 game_run() {
-    local dir=$1 seconds=$2 words=() variable
+    local dir=$1 seconds=$2 variable
     shift 2
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do
-        words+=("$1")
-        shift
-    done
-    [ $# -gt 0 ] && shift
+    split_env_words "$@"
     GAME_DIR=$dir
     (
         cd "$dir" || exit 127
         ulimit -c unlimited 2>/dev/null || ulimit -c "$(ulimit -H -c)"
         for variable in "${SINK_VARIABLES[@]}"; do unset "$variable"; done
-        exec timeout -k 2 "$seconds" env "${words[@]}" "$ZELMUR" "$@" \
+        exec timeout -k 2 "$seconds" env "${ENV_WORDS[@]}" "$ZELMUR" "${GAME_ARGS[@]}" \
             </dev/null >"$dir/stdout" 2>"$dir/stderr"
     )
     GAME_STATUS=$?

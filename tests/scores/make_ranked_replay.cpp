@@ -47,10 +47,8 @@ constexpr long kFramesToLose = 100000;
 std::optional<Replay> playRanked(std::uint32_t seed, const Options& options) {
     const ScriptedGame script{seed, options.steering, 0, options.frames, 0, 0};
     Game game;
-    game.random.reseed(seed);
-    game.reset();
     ReplayRecorder recorder;
-    recorder.begin(game, seed);
+    recorder.launch(game, seed);
     DisplayList picture;
     for (long frame = 0; frame < options.frames + kFramesToLose; ++frame) {
         if (options.quit && frame == options.frames) return recorder.quit(game);

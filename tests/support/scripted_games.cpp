@@ -73,10 +73,8 @@ void steerScripted(Game& game, const ScriptedGame& script, long frame) {
 
 void playScripted(const ScriptedGame& script, const FrameWatch& watch, const GameEnded& ended) {
     Game game;
-    game.random.reseed(script.seed);
-    game.reset();
     ReplayRecorder recorder;
-    recorder.begin(game, script.seed);
+    recorder.launch(game, script.seed);
     DisplayList picture;
     long gameBegan = 0;
     for (long frame = 0; frame < script.frames; ++frame) {

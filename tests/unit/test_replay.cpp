@@ -83,10 +83,8 @@ TEST(ReplayRecording, KeepingAGameMidPlayLeavesTheRecordingAsItWas) {
     const ScriptedGame script{11, Steering::Keys, 20, 1000000, 1200, 0};
     auto record = [&](bool keepMidway, Replay& midway) {
         Game game;
-        game.random.reseed(script.seed);
-        game.reset();
         ReplayRecorder recorder;
-        recorder.begin(game, script.seed);
+        recorder.launch(game, script.seed);
         DisplayList picture;
         for (long frame = 0; frame < script.frames; ++frame) {
             steerScripted(game, script, frame);
@@ -164,10 +162,8 @@ TEST(ReplaySize, KeysAndWheelStayUnderFiveHundredBytesAMinute) {
 // The most a drag can cost: the lane moved in every frame of play.
 TEST(ReplaySize, ADragMovingEveryFrameStaysUnderTwoKilobytesAMinute) {
     Game game;
-    game.random.reseed(5);
-    game.reset();
     ReplayRecorder recorder;
-    recorder.begin(game, 5);
+    recorder.launch(game, 5);
     game.pressMouseButton();
     for (long frame = 0; frame < 2400; ++frame) {
         if (frame > 0) game.playerLane = (game.playerLane + 1 + frame % 3) % game.laneCount;

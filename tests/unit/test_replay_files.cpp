@@ -30,10 +30,8 @@ namespace fs = std::filesystem;
 // A short game as the desktop records it: the title, Space, a few moves, quit.
 Replay recordedGame(std::uint32_t seed) {
     Game game;
-    game.random.reseed(seed);
-    game.reset();
     ReplayRecorder recorder;
-    recorder.begin(game, seed);
+    recorder.launch(game, seed);
     DisplayList picture;
     for (int frame = 0; frame < 60; ++frame) {
         if (frame == 5) game.pressSpace();

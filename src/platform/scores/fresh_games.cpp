@@ -40,11 +40,3 @@ std::uint32_t freshSeed() {
     fill(&seed, sizeof(seed));
     return seed;
 }
-
-bool isGameId(const std::string& text) {
-    if (text.size() != 32) return false;
-    for (const char c : text) {
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    }
-    return true;
-}

@@ -7,5 +7,3 @@
 // guess, and a seed nobody chose.
 [[nodiscard]] std::string freshGameId();
 [[nodiscard]] std::uint32_t freshSeed();
-// A string is a game id: 32 lower-case hex digits.
-[[nodiscard]] bool isGameId(const std::string& text);

@@ -29,21 +29,15 @@ WebSession::~WebSession() {
 
 bool WebSession::start(const char* canvasSelector, std::uint32_t seed) {
     if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
-    beginFrom(seed);
+    recorder_.launch(game_, seed);
     playFrame();
     return true;
 }
 
 bool WebSession::startOverFrom(std::uint32_t seed) {
     if (watched_ || game_.started) return false;
-    beginFrom(seed);
+    recorder_.launch(game_, seed);
     return true;
-}
-
-void WebSession::beginFrom(std::uint32_t seed) {
-    game_.random.reseed(seed);
-    game_.reset();
-    recorder_.begin(game_, seed);
 }
 
 bool WebSession::watch(const char* canvasSelector, const Replay& replay) {

@@ -104,8 +104,6 @@ class WebSession {
         std::optional<ReplayWatch> watch;
     };
 
-    // Every game recorded from here on comes from `seed`, at launch.
-    void beginFrom(std::uint32_t seed);
     static void playFrameOnTimer(void* session);
     void playFrame();
     void playGameFrame();
