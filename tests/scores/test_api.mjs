@@ -71,8 +71,8 @@ async function boardOrder({ serve, maker }) {
     const playFor = [600, 0, 1200, 150, 0, 300, 900, 0, 450, 750, 0, 1500];
     const ranked = [];
     const wrongRanks = [];
-    for (const [i, frames] of playFor.entries()) {
-        const name = `game ${i}`;
+    const rankOne = async (frames) => {
+        const name = `game ${ranked.length}`;
         const { id, replay, answer } = await playAndSubmit(server, maker(['--frames', String(frames)]), name);
         if (answer.status !== 201) throw new Error(`${name} was refused: ${answer.status} ${answer.text}`);
         const { score, level } = replayFields(replay);
@@ -80,7 +80,13 @@ async function boardOrder({ serve, maker }) {
         const rank = ranked.filter((game) => game.score >= score).length + 1;
         ranked.splice(rank - 1, 0, { id, name, score, level });
         if (answer.json.rank !== rank) wrongRanks.push(`${name} (${score}): ${answer.json.rank}, not ${rank}`);
-    }
+    };
+    for (const frames of playFor) await rankOne(frames);
+    // The seeds are the server's: where no two games happen to tie, more
+    // games without a move (each scoring 0, 10 or 20 or so) are ranked until
+    // two do.
+    const tied = () => new Set(ranked.map((game) => game.score)).size < ranked.length;
+    for (let extra = 0; extra < 10 && !tied(); ++extra) await rankOne(0);
     check(`each game's answer gives its rank among those ranked before it: ${wrongRanks.join('; ') || 'all'}`,
           wrongRanks.length === 0);
     // Four games without a move score 0, 10 or 20 at most: some tie.
@@ -95,7 +101,7 @@ async function boardOrder({ serve, maker }) {
 
     const limits = [
         { query: '?limit=1', status: 200, length: 1 },
-        { query: '?limit=100', status: 200, length: playFor.length },
+        { query: '?limit=100', status: 200, length: ranked.length },
         { query: '', status: 200, length: 10 },
         { query: '?limit=0', status: 400 },
         { query: '?limit=101', status: 400 },
