@@ -46,6 +46,7 @@ add_executable(zelmur_web
                ${ZELMUR_WEB_SOURCE}/web_session.cpp
                ${ZELMUR_WEB_SOURCE}/page_sounds.cpp
                ${ZELMUR_WEB_SOURCE}/page_score.cpp
+               ${ZELMUR_WEB_SOURCE}/page_frames.cpp
                ${ZELMUR_WEB_SOURCE}/page_replays.cpp
                ${ZELMUR_WEB_SOURCE}/page_session.cpp)
 target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
@@ -95,6 +96,7 @@ set(ZELMUR_PAGE_SCRIPTS
     ${ZELMUR_WEB_SOURCE}/page_input.js
     ${ZELMUR_WEB_SOURCE}/page_layout.js
     ${ZELMUR_WEB_SOURCE}/page_resolution.js
+    ${ZELMUR_WEB_SOURCE}/page_pace.js
     ${ZELMUR_WEB_SOURCE}/page_fullscreen.js
     ${ZELMUR_WEB_SOURCE}/page_controls.js
     ${ZELMUR_WEB_SOURCE}/page_offline.js

@@ -207,11 +207,14 @@ async function start() {
     const missing = missingFeature();
     const api = new ScoresApi({ fetch: (...args) => window.fetch(...args) });
     const boardFound = missing ? null : findBoard(api);
-    const starting = missing ? null : createZelmur({ sounds, best, replays });
+    // The game tells of each frame it shows; the drawing buffer follows the pace.
+    let buffer = null;
+    const frames = { frameShown: (play, continues) => buffer?.frameShown(play, continues) };
+    const starting = missing ? null : createZelmur({ sounds, best, replays, frames });
     const speech = speakToInput(window, document.getElementById("help"), soundNote, () => refit());
     showWatchHelp = speech.showWatching;
     refit = keepCanvasFitted(window, canvas, document.getElementById("controls"));
-    keepBufferAtScreenPixels(window, canvas, () => game?.resizePicture());
+    buffer = keepBufferAtScreenPixels(window, canvas, () => game?.resizePicture());
     if (missing) {
         page.showUnsupported(missing);
         return;

@@ -1,19 +1,18 @@
 // The page on screens of every size and density, read from the canvas as the
 // browser shows it, in the screen's own pixels: the drawing buffer is as
-// large as the canvas on screen (or the cap), a line of the tunnel is as
+// large as the canvas on screen, a line of the tunnel is as
 // wide as a pixel of the game and has no in-between shades (a buffer that
 // the browser stretches blurs it: measured, 2 to 4 of a column's 3 to 5
 // pixels on the four screens of Chromium below; drawn sharp, none), a drag takes the lane under the finger,
 // the line under the canvas speaks of taps on a touch-only screen and of
 // keys elsewhere, and nothing of the page overflows a small phone.
 //
-// Chromium plays phones and monitors through its device emulation (one
-// past the buffer's cap, whose lines the browser stretches), Firefox
+// Chromium plays phones and monitors through its device emulation, Firefox
 // runs on a screen of two pixels to the page's one (layout.css.devPixelsPerPx),
 // WebKit at its window's own ratio, in its window and a larger one.
 import { canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
-import { afterInput, laneNow, openGame, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { afterInput, laneNow, openGame, removeBefore, uncaughtErrors, waitForState } from './lib/game_page.mjs';
 import { cutOff, describeCut, isCut } from './lib/layout_facts.mjs';
 import { afterPause } from './lib/paused_game.mjs';
 import { base64url, replayBytes } from './lib/replay_bytes.mjs';
@@ -21,6 +20,7 @@ import { clickOn, refuseClipboard, replayNote } from './lib/replay_page.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
+import { paceStandIn } from './lib/pace_stand_in.mjs';
 import { serveFolder } from './lib/static_server.mjs';
 import { tap, touchStart } from './lib/touch.mjs';
 
@@ -30,10 +30,10 @@ const kScreens = {
         { name: 'a phone in portrait', viewport: { width: 390, height: 844, deviceScaleFactor: 3, ...kPhone } },
         { name: 'a phone in landscape', viewport: { width: 844, height: 390, deviceScaleFactor: 3, ...kPhone } },
         { name: 'a 1920 x 1080 monitor', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
-        // Past the cap (page_layout.js): the buffer stops at 1600 x 1200.
+        // The most common high-density laptop: 2040 x 1530 of the screen's pixels.
         { name: 'a laptop at 2', viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } },
-        // Just the cap: a picture twice the game's, drawn sharp.
         { name: 'a small window at 2', viewport: { width: 800, height: 700, deviceScaleFactor: 2 } },
+        { name: 'a 4K monitor', viewport: { width: 3840, height: 2160, deviceScaleFactor: 1 } },
     ],
     firefox: [{ name: 'a desktop at 2', viewport: { width: 800, height: 700 } }],
     webkit: [
@@ -42,8 +42,6 @@ const kScreens = {
     ],
 };
 const kFirefoxRatio = 2;
-// The largest drawing buffer the page makes (page_layout.js).
-const kMostBuffer = { width: 1600, height: 1200 };
 
 // What the page shows: the canvas's box and drawing buffer, the screen's
 // ratio, the line under the canvas, and whether anything overflows.
@@ -87,7 +85,6 @@ function expectedBuffer(box, ratio) {
     const width = box.width * ratio;
     const height = box.height * ratio;
     if (width <= kGameWidth || height <= kGameHeight) return { width: kGameWidth, height: kGameHeight };
-    if (width > kMostBuffer.width || height > kMostBuffer.height) return { ...kMostBuffer, capped: true };
     return { width, height };
 }
 
@@ -161,7 +158,10 @@ async function dragTakesTheLane(page, screen, touch) {
 }
 
 async function onScreen(browser, url, { name, viewport }) {
-    const { page: game, record } = await openGame(browser, url, { viewport });
+    // Every frame on time, however busy this machine: the buffer stays at the
+    // screen's pixels (test_buffer_pace.mjs follows a pace that falls).
+    const { page: game, record, before } = await openGame(browser, url, { viewport, before: [paceStandIn] });
+    await removeBefore(game, before);
     const facts = await settledFacts(game);
     const { matches, wanted } = bufferAgrees(facts);
     info(`${name}: ${viewport.width} x ${viewport.height} at ${facts.ratio}: the canvas shows ${facts.box.width} x ` +
@@ -192,17 +192,11 @@ async function onScreen(browser, url, { name, viewport }) {
     info(`${name}: the canvas read as ${shown}; the spoke's cross-section in ${section.columns} columns: ` +
          `${section.width} pixels wide, ${section.shades} of ${section.lit} lit pixels in-between shades, ` +
          `${section.medianShades} in the median column`);
-    if (wanted.capped) {
-        // Past the cap the browser stretches the buffer, as designed.
-        info(`${name}: the buffer is at the cap, ${kMostBuffer.width} x ${kMostBuffer.height}: the browser stretches ` +
-             'it to the screen, so its lines are not measured');
-    } else {
-        check(`${name}: the spoke is as wide as a pixel of the game (${section.width} pixels, ` +
-              `${Math.floor(section.scale)} to ${Math.ceil(section.scale)} wanted)`,
-              section.columns >= 5 && section.width >= Math.floor(section.scale) && section.width <= Math.ceil(section.scale));
-        check(`${name}: the spoke is sharp (${section.medianShades} in-between shades in the median column, none wanted)`,
-              section.columns >= 5 && section.medianShades === 0);
-    }
+    check(`${name}: the spoke is as wide as a pixel of the game (${section.width} pixels, ` +
+          `${Math.floor(section.scale)} to ${Math.ceil(section.scale)} wanted)`,
+          section.columns >= 5 && section.width >= Math.floor(section.scale) && section.width <= Math.ceil(section.scale));
+    check(`${name}: the spoke is sharp (${section.medianShades} in-between shades in the median column, none wanted)`,
+          section.columns >= 5 && section.medianShades === 0);
 
     const errors = await uncaughtErrors(game, record);
     check(`${name}: no uncaught error (${errors.join(' | ') || 'none'})`, errors.length === 0);

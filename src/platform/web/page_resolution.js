@@ -1,31 +1,32 @@
 // The canvas's drawing buffer at the screen's own resolution: as many pixels
 // as the canvas covers on screen, so that the picture's lines are drawn for
-// the screen and never stretched by the browser.
+// the screen and never stretched by the browser; fewer only where the
+// machine cannot show that many at the game's pace.
+
+import { BufferPace, kStepFactor } from "./page_pace.js";
 
 // The game's own picture: every position the game knows is in these pixels.
 export const kPicture = Object.freeze({ width: 800, height: 600 });
 
-// The largest drawing buffer, as a multiple of the picture: 1600 x 1200.
-// Every frame veils and copies every pixel of it, and a browser without a
-// GPU does that on the processor: Chromium's software renderer, measured on
-// two cores, keeps the game's 20 frames a second up to 1600 x 1200, falls
-// to 15 at 1700 x 1275 and to 7 at 2832 x 2124 (a 4K screen's canvas). A
-// phone at a ratio of 3 (1416 x 1062) and a 1920 x 1080 monitor (1392 x
-// 1044) fit; a larger screen gets 1600 x 1200, which the browser stretches.
-export const kMostScale = 2;
+// The longest side of the drawing buffer, in pixels: the largest a WebGL
+// canvas is commonly allowed. A 4K screen's canvas (2880 x 2160) fits.
+export const kLongestSide = 4096;
 
 // The drawing buffer for a canvas that covers `deviceWidth` x `deviceHeight`
 // of the screen's own pixels: that many, one buffer pixel to a screen pixel,
-// so that nothing blurs it. Never smaller than the picture (where the canvas
-// is shown smaller, the browser shrinks the picture, whose lines are a pixel
-// wide at least), and never more than kMostScale times it.
-export function drawingBufferSize(deviceWidth, deviceHeight) {
-    const width = Math.round(deviceWidth);
-    const height = Math.round(deviceHeight);
-    const scale = Math.min(width / kPicture.width, height / kPicture.height);
-    if (!(scale > 1)) return { width: kPicture.width, height: kPicture.height };
-    if (scale > kMostScale) {
-        return { width: Math.round(kPicture.width * kMostScale), height: Math.round(kPicture.height * kMostScale) };
+// so that nothing blurs it, or `scale` times as many on each side where the
+// pace asks for fewer (page_pace.js). Never smaller than the picture (where
+// the canvas is shown smaller, the browser shrinks the picture, whose lines
+// are a pixel wide at least), and never longer than kLongestSide.
+export function drawingBufferSize(deviceWidth, deviceHeight, scale = 1) {
+    const width = Math.round(deviceWidth * scale);
+    const height = Math.round(deviceHeight * scale);
+    const larger = Math.min(width / kPicture.width, height / kPicture.height);
+    if (!(larger > 1)) return { width: kPicture.width, height: kPicture.height };
+    const longest = Math.max(width, height);
+    if (longest > kLongestSide) {
+        const fit = kLongestSide / longest;
+        return { width: Math.round(width * fit), height: Math.round(height * fit) };
     }
     return { width, height };
 }
@@ -42,15 +43,33 @@ export function watchDensity(win, changed) {
 
 // Keeps the canvas's drawing buffer at the size the canvas has on screen, in
 // the screen's pixels, whenever that changes: a resize or a zoom, a turn of
-// the phone, a move to a screen of another density. `onResize` runs after
-// the buffer has changed (which erases it).
+// the phone, a move to a screen of another density; and smaller where the
+// game's pace needs it. `onResize` runs after the buffer has changed (which
+// erases it). Returns what the game tells of each frame it shows:
+// frameShown(counts, continues), as BufferPace takes it.
 export function keepBufferAtScreenPixels(win, canvas, onResize) {
-    const follow = (deviceWidth, deviceHeight) => {
-        const size = drawingBufferSize(deviceWidth, deviceHeight);
+    let device = { width: 0, height: 0 };
+    const sizeAt = (level) => drawingBufferSize(device.width, device.height, kStepFactor ** level);
+    const fit = () => {
+        const size = drawingBufferSize(device.width, device.height, pace.scale());
         if (canvas.width === size.width && canvas.height === size.height) return;
         canvas.width = size.width;
         canvas.height = size.height;
         onResize();
+    };
+    const pace = new BufferPace({
+        canShrink: (level) => sizeAt(level).width < sizeAt(level - 1).width,
+        onStep: fit,
+    });
+    // A screen of another size starts again from its own pixels.
+    const follow = (deviceWidth, deviceHeight) => {
+        const width = Math.round(deviceWidth);
+        const height = Math.round(deviceHeight);
+        if (width !== device.width || height !== device.height) {
+            device = { width, height };
+            pace.startOver();
+        }
+        fit();
     };
     // Where the browser does not count the canvas in the screen's pixels, its
     // size in the page's pixels times their ratio is the nearest guess.
@@ -62,17 +81,17 @@ export function keepBufferAtScreenPixels(win, canvas, onResize) {
     };
     if (typeof win.ResizeObserver === "function") {
         const observer = new win.ResizeObserver(([entry]) => {
-            const device = entry.devicePixelContentBoxSize?.[0];
+            const screen = entry.devicePixelContentBoxSize?.[0];
             const css = entry.contentBoxSize?.[0];
             // A browser that plays another screen's density (the developer
             // tools' device mode) still counts the device box in its own
             // screen's pixels; the box then disagrees with the page's pixels
             // times their ratio by far more than a pixel's rounding.
-            const agrees = device && css &&
-                Math.abs(device.inlineSize - css.inlineSize * win.devicePixelRatio) < 2 &&
-                Math.abs(device.blockSize - css.blockSize * win.devicePixelRatio) < 2;
+            const agrees = screen && css &&
+                Math.abs(screen.inlineSize - css.inlineSize * win.devicePixelRatio) < 2 &&
+                Math.abs(screen.blockSize - css.blockSize * win.devicePixelRatio) < 2;
             exact = Boolean(agrees);
-            if (agrees) follow(device.inlineSize, device.blockSize);
+            if (agrees) follow(screen.inlineSize, screen.blockSize);
             else guess();
         });
         try {
@@ -85,4 +104,7 @@ export function keepBufferAtScreenPixels(win, canvas, onResize) {
     }
     watchDensity(win, guess);
     guess();
+    return {
+        frameShown: (counts, continues) => pace.frameShown(win.performance.now(), counts, continues),
+    };
 }

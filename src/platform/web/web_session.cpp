@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/web/page_frames.h"
 #include "platform/web/page_replays.h"
 #include "platform/web/page_score.h"
 #include "platform/web/page_sounds.h"
@@ -203,11 +204,12 @@ void WebSession::showPaused() {
     canvas_.presentAgain(frame_, pausedWord_);
 }
 
-void WebSession::keepFramesGoing() {
+void WebSession::keepFramesGoing(bool afterFrame) {
     const bool over = watched_ && watched_->watch->over();
     const bool wanted = visible_ && !contextLost_ && !showsPaused() && !over;
     if (wanted && timer_ == 0) {
         timer_ = emscripten_set_timeout(playFrameOnTimer, kPauseAfterFrameMs, this);
+        timerAfterFrame_ = afterFrame;
     } else if (!wanted && timer_ != 0) {
         emscripten_clear_timeout(timer_);
         timer_ = 0;
@@ -218,14 +220,18 @@ void WebSession::playFrameOnTimer(void* session) { static_cast<WebSession*>(sess
 
 void WebSession::playFrame() {
     timer_ = 0;
+    const bool continues = timerAfterFrame_;
+    timerAfterFrame_ = false;
     if (watched_) {
         playWatchedFrames();
     } else {
         playGameFrame();
     }
+    // The page measures its pace from here: the title, cheap to draw, is left out.
+    tellPageFrameShown(watched_ != nullptr || game_.started, continues);
     // Waiting after the frame's work, as the desktop sleeps, rather than on
     // the display's refresh: the pace stays the same on every screen.
-    keepFramesGoing();
+    keepFramesGoing(true);
 }
 
 void WebSession::playGameFrame() {

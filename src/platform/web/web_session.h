@@ -117,7 +117,9 @@ class WebSession {
     // After anything that may have paused or resumed the game.
     void follow(bool wasPaused);
     void showPaused();
-    void keepFramesGoing();
+    // `afterFrame`: called at the end of a frame, so that the next follows at
+    // the game's pace (not after a pause, a hidden page or a lost context).
+    void keepFramesGoing(bool afterFrame = false);
 
     std::function<void(Game&)> beforeFrame_;
     Game game_;
@@ -130,6 +132,7 @@ class WebSession {
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
     long timer_ = 0;
+    bool timerAfterFrame_ = false;  // the timer waiting was set by the frame before
     bool visible_ = true;
     bool contextLost_ = false;
 };

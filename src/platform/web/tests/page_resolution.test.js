@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { drawingBufferSize, kMostScale } from "../page_resolution.js";
+import { drawingBufferSize } from "../page_resolution.js";
 
 describe("the canvas's drawing buffer", () => {
     // The canvas on screen, in the screen's pixels -> its drawing buffer.
@@ -13,9 +13,10 @@ describe("the canvas's drawing buffer", () => {
         { what: "full screen, 1920 x 1080", device: [1396, 1047], buffer: [1396, 1047] },
         { what: "a fractional density, rounded", device: [1256.6, 942.4], buffer: [1257, 942] },
         { what: "wider than 4:3 by a rounding", device: [1201, 900], buffer: [1201, 900] },
-        { what: "just the cap", device: [1600, 1200], buffer: [1600, 1200] },
-        { what: "a laptop at 2: the cap", device: [2048, 1536], buffer: [1600, 1200] },
-        { what: "a 4K screen: the cap", device: [2880, 2160], buffer: [1600, 1200] },
+        { what: "a laptop at 2", device: [2040, 1530], buffer: [2040, 1530] },
+        { what: "a 4K screen", device: [2880, 2160], buffer: [2880, 2160] },
+        { what: "just the longest side", device: [4096, 3072], buffer: [4096, 3072] },
+        { what: "past the longest side, shrunk whole", device: [5760, 4320], buffer: [4096, 3072] },
         { what: "no size yet", device: [0, 0], buffer: [800, 600] },
         { what: "nonsense", device: [NaN, 600], buffer: [800, 600] },
     ];
@@ -26,7 +27,16 @@ describe("the canvas's drawing buffer", () => {
         });
     }
 
-    it("the cap is twice the picture, which a software renderer draws at the game's pace", () => {
-        assert.deepEqual([800 * kMostScale, 600 * kMostScale], [1600, 1200]);
-    });
+    // The pace's steps: a share of the screen's pixels on each side.
+    const scaled = [
+        { what: "a step down from a laptop at 2", device: [2040, 1530], scale: 0.8, buffer: [1632, 1224] },
+        { what: "rounded", device: [2040, 1530], scale: 0.64, buffer: [1306, 979] },
+        { what: "never below the picture", device: [1044, 783], scale: 0.64, buffer: [800, 600] },
+    ];
+    for (const { what, device, scale, buffer } of scaled) {
+        it(`${what}: ${device[0]} x ${device[1]} at ${scale} -> ${buffer[0]} x ${buffer[1]}`, () => {
+            const size = drawingBufferSize(device[0], device[1], scale);
+            assert.deepEqual([size.width, size.height], buffer);
+        });
+    }
 });

@@ -1,0 +1,107 @@
+// The drawing buffer's size follows the pace the page keeps. A canvas at
+// the screen's own pixels shows every line sharp, but a machine without a
+// graphics card draws each of those pixels on its processor, every frame:
+// where the game's 20 frames a second are no longer shown, the buffer
+// shrinks a step at a time until they are, and grows again, a step at a
+// time, once the pace has held for a while.
+//
+// Only play counts (a game played, a replay watched): the title is cheap to
+// draw, and a paused game or a hidden page shows no frames at all.
+
+// The game shows 20 frames a second; fewer than 19 is a pace it lost.
+export const kLeastPace = 19;
+// Whole seconds of lost pace, in a row, before the buffer shrinks.
+export const kSlowSeconds = 2;
+// Whole seconds of pace held, in a row, before it grows by a step again.
+export const kHeldSeconds = 10;
+// A step grown that loses the pace within this many seconds was one too
+// many: that size is not tried again in this visit, so the buffer never
+// swings between two sizes.
+export const kTrialSeconds = 5;
+// Each step shrinks the buffer's side by a fifth.
+export const kStepFactor = 0.8;
+
+export class BufferPace {
+    // `canShrink(level)`: whether the buffer at `level` steps down is smaller
+    // than at the step before (not yet the picture's own size); `onStep()`:
+    // the level has changed, the buffer is to follow.
+    constructor({ canShrink, onStep }) {
+        this.canShrink = canShrink;
+        this.onStep = onStep;
+        this.startOver();
+    }
+
+    // A new screen: its own pixels first, and nothing known of their pace.
+    startOver() {
+        this.level = 0;
+        // The smallest level that lost the pace right after it was grown to:
+        // the buffer grows no further than the level below it.
+        this.ceiling = 0;
+        this.grew = false; // the last step was one up
+        this.sinceStep = 0; // seconds of play counted since the last step
+        this.slow = 0; // seconds in a row that lost the pace
+        this.held = 0; // seconds in a row that kept it
+        this.restart();
+    }
+
+    // The side of the buffer, as a share of the screen's pixels.
+    scale() {
+        return kStepFactor ** this.level;
+    }
+
+    // A frame shown at `now` (milliseconds). `counts`: it is a frame of play;
+    // `continues`: it follows the frame before at the game's pace, with no
+    // pause or hidden page between them.
+    frameShown(now, counts, continues) {
+        if (!counts) {
+            this.restart();
+            return;
+        }
+        if (!continues || this.last === null) {
+            this.last = now;
+            return;
+        }
+        this.elapsed += now - this.last;
+        this.frames += 1;
+        this.last = now;
+        if (this.elapsed >= 1000) this.secondCounted((1000 * this.frames) / this.elapsed);
+    }
+
+    secondCounted(pace) {
+        this.elapsed = 0;
+        this.frames = 0;
+        this.sinceStep += 1;
+        if (pace < kLeastPace) {
+            this.slow += 1;
+            this.held = 0;
+        } else {
+            this.held += 1;
+            this.slow = 0;
+        }
+        if (this.slow >= kSlowSeconds && this.canShrink(this.level + 1)) {
+            if (this.grew && this.sinceStep <= kTrialSeconds) this.ceiling = this.level + 1;
+            this.step(this.level + 1, false);
+        } else if (this.held >= kHeldSeconds && this.level > this.ceiling) {
+            this.step(this.level - 1, true);
+        }
+    }
+
+    step(level, grew) {
+        this.level = level;
+        this.grew = grew;
+        this.sinceStep = 0;
+        this.slow = 0;
+        this.held = 0;
+        // The first frame at the new size may be slow: counting starts after it.
+        this.restart();
+        this.onStep();
+    }
+
+    // The next frame starts the count of time again: after a step, a pause,
+    // the title, a hidden page. The seconds already counted stay counted.
+    restart() {
+        this.last = null;
+        this.elapsed = 0;
+        this.frames = 0;
+    }
+}
