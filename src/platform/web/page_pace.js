@@ -22,21 +22,26 @@ export const kTrialSeconds = 5;
 export const kStepFactor = 0.8;
 
 export class BufferPace {
-    // `canShrink(level)`: whether the buffer at `level` steps down is smaller
-    // than at the step before (not yet the picture's own size); `onStep()`:
-    // the level has changed, the buffer is to follow.
-    constructor({ canShrink, onStep }) {
-        this.canShrink = canShrink;
+    // `areaAt(level)`: the buffer's pixels `level` steps down from the
+    // screen's own, never fewer than the picture's; `onStep()`: the level has
+    // changed, the buffer is to follow.
+    constructor({ areaAt, onStep }) {
+        this.areaAt = areaAt;
         this.onStep = onStep;
-        this.startOver();
+        // The fewest pixels that lost the pace right after the buffer grew to
+        // them: it never grows to as many again.
+        this.tooLarge = Infinity;
+        this.newScreen({ fullPixels: true });
     }
 
-    // A new screen: its own pixels first, and nothing known of their pace.
-    startOver() {
-        this.level = 0;
-        // The smallest level that lost the pace right after it was grown to:
-        // the buffer grows no further than the level below it.
-        this.ceiling = 0;
+    // The canvas has another size on screen (a window resized, a line of
+    // controls wrapped, a phone turned, another screen): the screen's own
+    // pixels where they held the pace, or else no more pixels than the
+    // buffer had (`area`), which is what a processor drawing them minds.
+    newScreen({ fullPixels, area = 0 }) {
+        let level = 0;
+        while (!fullPixels && this.areaAt(level) > area && this.areaAt(level + 1) < this.areaAt(level)) level += 1;
+        this.level = level;
         this.grew = false; // the last step was one up
         this.sinceStep = 0; // seconds of play counted since the last step
         this.slow = 0; // seconds in a row that lost the pace
@@ -78,10 +83,11 @@ export class BufferPace {
             this.held += 1;
             this.slow = 0;
         }
-        if (this.slow >= kSlowSeconds && this.canShrink(this.level + 1)) {
-            if (this.grew && this.sinceStep <= kTrialSeconds) this.ceiling = this.level + 1;
+        const smaller = this.areaAt(this.level + 1) < this.areaAt(this.level);
+        if (this.slow >= kSlowSeconds && smaller) {
+            if (this.grew && this.sinceStep <= kTrialSeconds) this.tooLarge = this.areaAt(this.level);
             this.step(this.level + 1, false);
-        } else if (this.held >= kHeldSeconds && this.level > this.ceiling) {
+        } else if (this.held >= kHeldSeconds && this.level > 0 && this.areaAt(this.level - 1) < this.tooLarge) {
             this.step(this.level - 1, true);
         }
     }

@@ -49,7 +49,10 @@ export function watchDensity(win, changed) {
 // frameShown(counts, continues), as BufferPace takes it.
 export function keepBufferAtScreenPixels(win, canvas, onResize) {
     let device = { width: 0, height: 0 };
-    const sizeAt = (level) => drawingBufferSize(device.width, device.height, kStepFactor ** level);
+    const areaAt = (level) => {
+        const size = drawingBufferSize(device.width, device.height, kStepFactor ** level);
+        return size.width * size.height;
+    };
     const fit = () => {
         const size = drawingBufferSize(device.width, device.height, pace.scale());
         if (canvas.width === size.width && canvas.height === size.height) return;
@@ -57,17 +60,14 @@ export function keepBufferAtScreenPixels(win, canvas, onResize) {
         canvas.height = size.height;
         onResize();
     };
-    const pace = new BufferPace({
-        canShrink: (level) => sizeAt(level).width < sizeAt(level - 1).width,
-        onStep: fit,
-    });
-    // A screen of another size starts again from its own pixels.
+    const pace = new BufferPace({ areaAt, onStep: fit });
     const follow = (deviceWidth, deviceHeight) => {
         const width = Math.round(deviceWidth);
         const height = Math.round(deviceHeight);
         if (width !== device.width || height !== device.height) {
+            const before = { fullPixels: pace.level === 0, area: canvas.width * canvas.height };
             device = { width, height };
-            pace.startOver();
+            pace.newScreen(before);
         }
         fit();
     };

@@ -109,11 +109,25 @@ describe("the drawing buffer follows the pace", () => {
         assert.equal(screen.resizes.length, 0);
     });
 
-    it("another screen starts again from its own pixels", () => {
+    it("a canvas of another size, at the screen's pixels: its own pixels", () => {
         const screen = fakeScreen({ width: 1020, height: 765, ratio: 2 });
-        screen.play(10, late);
+        screen.play(10, onTime);
         screen.resize({ width: 960, height: 720 });
         assert.equal(screen.buffer(), "1920x1440");
+    });
+
+    it("a canvas of another size, after steps down: no more pixels than the pace allowed", () => {
+        const screen = fakeScreen({ width: 1020, height: 765, ratio: 2 });
+        screen.play(30, drawsUpTo(1632 * 1224));
+        assert.equal(screen.buffer(), "1632x1224");
+        // A line under the canvas wrapped: the canvas a little smaller.
+        screen.resize({ width: 992, height: 744 });
+        assert.equal(screen.buffer(), "1587x1190");
+        // Its own pixels are fewer than those that lost the pace, but more
+        // than this machine draws: tried once, and not again.
+        const from = screen.resizes.length;
+        screen.play(120, drawsUpTo(1632 * 1224));
+        assert.deepEqual(screen.resizes.slice(from).map(({ size }) => size), ["1984x1488", "1587x1190"]);
     });
 });
 
@@ -126,7 +140,7 @@ describe("what takes no step", () => {
     for (const { what, counts, continues } of cases) {
         it(`${what}, for a minute`, () => {
             let steps = 0;
-            const pace = new BufferPace({ canShrink: () => true, onStep: () => ++steps });
+            const pace = new BufferPace({ areaAt: (level) => 4e6 * 0.64 ** level, onStep: () => ++steps });
             for (let now = 0; now < 60000; now += 100) pace.frameShown(now, counts, continues);
             assert.equal(steps, 0);
         });
@@ -134,7 +148,7 @@ describe("what takes no step", () => {
 
     it("a long pause between frames of play on time", () => {
         let steps = 0;
-        const pace = new BufferPace({ canShrink: () => true, onStep: () => ++steps });
+        const pace = new BufferPace({ areaAt: (level) => 4e6 * 0.64 ** level, onStep: () => ++steps });
         let now = 0;
         for (let pause = 0; pause < 10; ++pause) {
             for (let frame = 0; frame < 15; ++frame, now += 50) pace.frameShown(now, true, frame > 0);
