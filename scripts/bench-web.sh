@@ -8,10 +8,13 @@
 #  3. from navigation to the first frame on the canvas, cold and warm;
 #  4. the browser's CPU at the title and at a late level with trails, against
 #     pages that only keep the game's pace in WebGL (bench/web/floor.html);
-#  5. the page's memory over a long game at a late level, its sounds playing.
+#  5. the page's memory over a long game at a late level, its sounds playing;
+#  6. the drawing buffer the page settles on at a late level with trails, on
+#     three screens, the pace it keeps there and the steps it took.
 #
-#   bench-web.sh [--heap-minutes N] [--cpu-seconds N] [--cpu-runs N] [--loads N] [--o2]
+#   bench-web.sh [--heap-minutes N] [--pace-minutes N] [--cpu-seconds N] [--cpu-runs N] [--loads N] [--o2]
 #     --heap-minutes  length of the game in 5 (10; 0 leaves it out)
+#     --pace-minutes  the settled span of each screen in 6, after its first minute (1; 0 leaves it out)
 #     --cpu-seconds   each CPU reading in 4 (20), --cpu-runs readings a page (3)
 #     --loads         page loads of each kind in 3 (9)
 #     --o2            figure 1 once more with both sides at -O2, for comparison
@@ -27,16 +30,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 web=$root/build-web-bench
 native=$root/build-bench-os
-heap_minutes=10 cpu_seconds=20 cpu_runs=3 loads=9 o2=0
+heap_minutes=10 pace_minutes=1 cpu_seconds=20 cpu_runs=3 loads=9 o2=0
 
 usage() {
-    echo "usage: bench-web.sh [--heap-minutes N] [--cpu-seconds N] [--cpu-runs N] [--loads N] [--o2]" >&2
+    echo "usage: bench-web.sh [--heap-minutes N] [--pace-minutes N] [--cpu-seconds N] [--cpu-runs N] [--loads N] [--o2]" >&2
     exit 1
 }
 number() { [[ ${2:-} =~ ^[0-9]+$ ]] || usage; }
 while (($# > 0)); do
     case $1 in
         --heap-minutes) number "$@"; heap_minutes=$2; shift 2 ;;
+        --pace-minutes) number "$@"; pace_minutes=$2; shift 2 ;;
         --cpu-seconds) number "$@"; cpu_seconds=$2; shift 2 ;;
         --cpu-runs) number "$@"; cpu_runs=$2; shift 2 ;;
         --loads) number "$@"; loads=$2; shift 2 ;;
@@ -168,6 +172,13 @@ if ((heap_minutes > 0)); then
     echo "5. Memory over $heap_minutes minutes at a late level, its sounds playing"
     measure node "$root/bench/web/page_memory.mjs" --late-level-www "$bench_www/late-level" \
         --minutes "$heap_minutes"
+fi
+
+if ((pace_minutes > 0)); then
+    echo
+    echo "6. The drawing buffer the page settles on at a late level, each screen a minute and $pace_minutes more"
+    measure node "$root/bench/web/buffer_pace.mjs" --www "$www" --late-level-www "$bench_www/late-level" \
+        --minutes "$pace_minutes"
 fi
 
 echo
