@@ -304,7 +304,7 @@ async function start() {
     offerFullscreen(document, document.getElementById("fullscreen"), () => touchOnly(window.matchMedia));
     ownButton(soundButton, () => game.toggleSound());
     soundButton.hidden = false;
-    followGamepads(window, navigator, game, speech.showPads);
+    game.followPads(followGamepads(window, navigator, game, speech.showPads));
     // The button shown, and its label changed in and out of full screen,
     // change the line under the canvas.
     refit();

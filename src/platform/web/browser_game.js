@@ -14,6 +14,7 @@ export const State = Object.freeze({ Title: 0, Playing: 1, Paused: 2, Watching: 
 export const kCheckFrames = 2000;
 
 const noWakeLock = { want() {} };
+const noPads = { want() {} };
 const nextTimer = (go) => setTimeout(go, 0);
 
 export class BrowserGame {
@@ -43,6 +44,21 @@ export class BrowserGame {
         // The replay under way, checked or watched: {checking, end(how)}.
         this.watching = null;
         this.fast = false;
+        this.pads = noPads;
+    }
+
+    // The pads (page_gamepads.js's followGamepads), listened for from now on
+    // only where one may be in use: in play, in a replay watched, on the
+    // title, while the page shows. Listening costs a paused page's browser
+    // a few per cent of a core (see page_gamepads.js).
+    followPads(pads) {
+        this.pads = pads;
+        this.wantPads();
+    }
+
+    wantPads() {
+        const state = this.running ? this.engine.state() : State.Title;
+        this.pads.want(this.visible && state !== State.Paused);
     }
 
     // Whether the player has not yet pressed, clicked or turned anything.
@@ -239,6 +255,7 @@ export class BrowserGame {
         this.running = false;
         this.engine.pressKey(Key.Escape);
         this.wakeLock.want(false);
+        this.wantPads();
     }
 
     checking() {
@@ -265,7 +282,10 @@ export class BrowserGame {
     // just waits. The sound waits too.
     setVisible(visible) {
         this.visible = visible;
-        if (!this.running) return;
+        if (!this.running) {
+            this.wantPads();
+            return;
+        }
         this.engine.setVisible(visible);
         this.follow();
     }
@@ -304,6 +324,7 @@ export class BrowserGame {
         this.wakeLock.want(false);
         this.page.showEnded();
         this.page.showSoundNote(false);
+        this.wantPads();
         this.onTitle();
     }
 
@@ -318,12 +339,14 @@ export class BrowserGame {
 
     // After anything that may have paused, resumed, hidden or shown the game:
     // the sound goes on only where the game does and the player wants it,
-    // and the screen stays on only during play.
+    // the screen stays on only during play, and the pads are listened for
+    // where one may be in use.
     follow() {
         const state = this.engine.state();
         this.sounds.hold(!this.visible || state === State.Paused || this.muted);
         this.wakeLock.want(this.visible && (state === State.Playing || state === State.Watching));
         this.page.showSoundNote(this.sounds.waitsForGesture());
         if (state === State.Playing) this.page.showPlaying();
+        this.wantPads();
     }
 }

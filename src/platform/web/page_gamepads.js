@@ -1,6 +1,16 @@
 // Gamepads, through the browser's Gamepad API. The browser tells of a pad
 // only once one of its buttons is pressed; from then on the page reads every
 // pad once a frame, while any is there, and hands over what changed.
+//
+// Listening costs: Chromium reads the pads several hundred times a second
+// for a page that listens for "gamepadconnected" or has called
+// getGamepads(), some 3 % of a core, until the page is hidden or its last
+// pad listener goes (measured: a getGamepads() call alone keeps it reading
+// for the page's life; removing the listener ends it, calls or not; shown
+// again, it reads again for a page that ever asked). So the page listens
+// only where a pad may be in use (want()), and once a pad has been seen in
+// this visit, always, as the desktop's paused game wakes for a pad only
+// while one is plugged in.
 
 // The game's numbers for a pad's controls (web_session.h's PadAxis and
 // PadButton, as page_exports.cpp takes them).
@@ -29,12 +39,16 @@ export function controlsOf(pad) {
 }
 
 // `game`: the BrowserGame (moveAxis, holdButton, losePad); `onPadSeen()` is
-// called when the first pad shows itself.
+// called when the first pad shows itself. Listens from the start, as on the
+// title; returns {want(listening)}: whether the game is where a pad may be in
+// use (play, a replay watched, the title), or not (paused, hidden), where it
+// listens on only once a pad has been seen.
 export function followGamepads(win, nav, game, onPadSeen = () => {}) {
-    if (typeof nav?.getGamepads !== "function") return;
+    if (typeof nav?.getGamepads !== "function") return { want() {} };
     const known = new Map(); // the pad's index -> the controls last handed over
     let frame = 0;
     let seen = false;
+    let listening = false;
 
     const read = () => {
         try {
@@ -75,7 +89,31 @@ export function followGamepads(win, nav, game, onPadSeen = () => {}) {
     const follow = () => {
         if (frame === 0) frame = win.requestAnimationFrame(poll);
     };
-    win.addEventListener("gamepadconnected", follow);
-    // A pad that was there before the page (a reload) shows at once in some browsers.
-    follow();
+    const listen = () => {
+        if (listening) return;
+        listening = true;
+        win.addEventListener("gamepadconnected", follow);
+        // A pad that was there before the page (a reload) shows at once in
+        // some browsers; one that connected while the page did not listen
+        // told no one.
+        follow();
+    };
+    const stopListening = () => {
+        if (frame !== 0) win.cancelAnimationFrame(frame);
+        frame = 0;
+        if (!listening) {
+            // Chromium, shown again, reads the pads once more for a page
+            // that ever asked for them, until a last pad listener goes.
+            win.addEventListener("gamepadconnected", follow);
+        }
+        listening = false;
+        win.removeEventListener("gamepadconnected", follow);
+    };
+    listen();
+    return {
+        want(wanted) {
+            if (wanted || seen) listen();
+            else stopListening();
+        },
+    };
 }

@@ -74,6 +74,7 @@ function gameWith({ webgl = true, restores = true, muted = false, replay = { ste
     const wakeLock = { want: keep("screenOn") };
     // The page's next task at once: a check goes on as soon as it has let go.
     const game = new BrowserGame({ engine, sounds, page, wakeLock, muted, nextTask: (go) => go() });
+    game.followPads({ want: keep("pads") });
     const since = (mark) => calls.slice(mark);
     return { game, calls, since, now, kept };
 }
@@ -193,28 +194,30 @@ describe("a new game after the end", () => {
 });
 
 describe("what follows the game's state", () => {
-    // The sound goes on only where the game does, and the screen stays on
-    // only during play in sight.
+    // The sound goes on only where the game does, the screen stays on only
+    // during play in sight, and the pads are listened for where one may be
+    // in use (`pads`): in sight and not paused.
     const cases = [
-        { state: State.Title, visible: true, held: false, screenOn: false },
-        { state: State.Title, visible: false, held: true, screenOn: false },
-        { state: State.Playing, visible: true, held: false, screenOn: true },
-        { state: State.Playing, visible: false, held: true, screenOn: false },
-        { state: State.Paused, visible: true, held: true, screenOn: false },
-        { state: State.Paused, visible: false, held: true, screenOn: false },
-        { state: State.Title, visible: true, muted: true, held: true, screenOn: false },
-        { state: State.Playing, visible: true, muted: true, held: true, screenOn: true },
-        { state: State.Watching, visible: true, held: false, screenOn: true },
-        { state: State.Watching, visible: false, held: true, screenOn: false },
+        { state: State.Title, visible: true, held: false, screenOn: false, pads: true },
+        { state: State.Title, visible: false, held: true, screenOn: false, pads: false },
+        { state: State.Playing, visible: true, held: false, screenOn: true, pads: true },
+        { state: State.Playing, visible: false, held: true, screenOn: false, pads: false },
+        { state: State.Paused, visible: true, held: true, screenOn: false, pads: false },
+        { state: State.Paused, visible: false, held: true, screenOn: false, pads: false },
+        { state: State.Title, visible: true, muted: true, held: true, screenOn: false, pads: true },
+        { state: State.Playing, visible: true, muted: true, held: true, screenOn: true, pads: true },
+        { state: State.Watching, visible: true, held: false, screenOn: true, pads: true },
+        { state: State.Watching, visible: false, held: true, screenOn: false, pads: false },
     ];
-    for (const { state, visible, muted = false, held, screenOn } of cases) {
+    for (const { state, visible, muted = false, held, screenOn, pads } of cases) {
         const name = `${Object.keys(State)[state]}, ${visible ? "in sight" : "hidden"}${muted ? ", muted" : ""}`;
-        it(`${name}: sound ${held ? "held" : "going"}, screen ${screenOn ? "kept on" : "free"}`, () => {
+        it(`${name}: sound ${held ? "held" : "going"}, screen ${screenOn ? "kept on" : "free"}, ` +
+           `pads ${pads ? "" : "not "}listened for`, () => {
             const { game, now, kept } = gameWith({ muted });
             game.launch();
             now.state = state;
             game.setVisible(visible);
-            assert.deepEqual([kept.held, kept.screenOn], [held, screenOn]);
+            assert.deepEqual([kept.held, kept.screenOn, kept.pads], [held, screenOn, pads]);
         });
     }
 
@@ -223,10 +226,25 @@ describe("what follows the game's state", () => {
         game.launch();
         now.state = State.Paused;
         game.pressKey(Key.Pause);
-        assert.deepEqual([kept.held, kept.screenOn], [true, false]);
+        assert.deepEqual([kept.held, kept.screenOn, kept.pads], [true, false, false]);
         now.state = State.Playing;
         game.pressPointer(1, 2);
-        assert.deepEqual([kept.held, kept.screenOn], [false, true]);
+        assert.deepEqual([kept.held, kept.screenOn, kept.pads], [false, true, true]);
+    });
+
+    // After the end a pad's button starts the next game, as Space does.
+    it("listens for the pads after the end, from a paused game too, while the page is in sight", () => {
+        const { game, now, kept } = gameWith();
+        game.launch();
+        now.state = State.Paused;
+        game.pressKey(Key.Pause);
+        assert.equal(kept.pads, false);
+        game.pressKey(Key.Escape);
+        assert.equal(kept.pads, true);
+        game.setVisible(false);
+        assert.equal(kept.pads, false);
+        game.setVisible(true);
+        assert.equal(kept.pads, true);
     });
 
     it("shows the note about sound while the music waits for a gesture", () => {

@@ -52,16 +52,43 @@ describe("a pad's controls", () => {
 
 // A window whose animation frames the test runs one at a time, a navigator
 // with the pads the test puts there, and a game that records what it is told.
+// The window keeps Chromium's own reading of the pads, as measured: on from a
+// "gamepadconnected" listener or a getGamepads() call while the page shows,
+// off while it is hidden or once its last pad listener goes; shown again, on
+// for a page that ever asked.
 function following({ getGamepads } = {}) {
-    const frames = [];
+    const frames = new Map();
     const win = new EventTarget();
     let nextFrame = 1;
     win.requestAnimationFrame = (callback) => {
-        frames.push(callback);
+        frames.set(nextFrame, callback);
         return nextFrame++;
     };
+    win.cancelAnimationFrame = (id) => frames.delete(id);
+    const listeners = new Set();
+    const browser = { shown: true, asked: false, reads: false };
+    const add = win.addEventListener.bind(win);
+    const remove = win.removeEventListener.bind(win);
+    win.addEventListener = (type, callback) => {
+        add(type, callback);
+        if (type !== "gamepadconnected") return;
+        listeners.add(callback);
+        browser.reads ||= browser.shown;
+    };
+    win.removeEventListener = (type, callback) => {
+        remove(type, callback);
+        if (type !== "gamepadconnected" || !listeners.delete(callback)) return;
+        if (listeners.size === 0) browser.reads = false;
+    };
     const pads = [];
-    const nav = { getGamepads: getGamepads ?? (() => pads) };
+    const give = getGamepads ?? (() => pads);
+    const nav = {
+        getGamepads: () => {
+            browser.asked = true;
+            browser.reads ||= browser.shown;
+            return give();
+        },
+    };
     const told = [];
     const game = {
         moveAxis: (...args) => told.push(["moveAxis", ...args]),
@@ -69,17 +96,27 @@ function following({ getGamepads } = {}) {
         losePad: (...args) => told.push(["losePad", ...args]),
     };
     let padsSeen = 0;
-    followGamepads(win, nav, game, () => padsSeen++);
+    const following = followGamepads(win, nav, game, () => padsSeen++);
     return {
         win,
         frames,
         pads,
         told,
         padsSeen: () => padsSeen,
+        want: (listening) => following.want(listening),
+        listeners: () => listeners.size,
+        browserReads: () => browser.reads,
+        // The page hidden, or shown again, as Chromium takes it.
+        show(shown) {
+            browser.shown = shown;
+            browser.reads = shown && (browser.asked || listeners.size > 0);
+        },
         // Runs the frames asked for so far; returns what the game was told in them.
         step() {
             const mark = told.length;
-            for (const frame of frames.splice(0)) frame(performance.now());
+            const due = [...frames.values()];
+            frames.clear();
+            for (const frame of due) frame(performance.now());
             return told.slice(mark);
         },
         connect(pad) {
@@ -90,19 +127,20 @@ function following({ getGamepads } = {}) {
 }
 
 describe("following the pads", () => {
-    it("reads the pads once at load, and no more while there is none", () => {
+    it("listens, and reads the pads once at load, and no more while there is none", () => {
         const f = following();
-        assert.equal(f.frames.length, 1);
+        assert.equal(f.frames.size, 1);
         assert.deepEqual(f.step(), []);
-        assert.equal(f.frames.length, 0);
+        assert.equal(f.frames.size, 0);
         assert.equal(f.padsSeen(), 0);
+        assert.equal(f.listeners(), 1);
     });
 
     it("takes a pad that was there before the page at load", () => {
         const f = following();
         f.pads[0] = padOf({ down: [0] });
         assert.deepEqual(f.step(), [["holdButton", 0, PadButton.A, true]]);
-        assert.equal(f.frames.length, 1);
+        assert.equal(f.frames.size, 1);
     });
 
     it("hands over only what changed, frame by frame", () => {
@@ -152,7 +190,7 @@ describe("following the pads", () => {
             f.step();
             remove(f.pads);
             assert.deepEqual(f.step(), [["losePad", 1]]);
-            assert.equal(f.frames.length, 1);
+            assert.equal(f.frames.size, 1);
             assert.deepEqual(f.step(), []);
         });
     }
@@ -163,22 +201,22 @@ describe("following the pads", () => {
         f.step();
         f.pads.length = 0;
         assert.deepEqual(f.step(), [["losePad", 0]]);
-        assert.equal(f.frames.length, 0);
+        assert.equal(f.frames.size, 0);
         // Back with A still held: the game, which forgot the pad, hears it again.
         f.connect(padOf({ down: [0] }));
-        assert.equal(f.frames.length, 1);
+        assert.equal(f.frames.size, 1);
         assert.deepEqual(f.step(), [["holdButton", 0, PadButton.A, true]]);
-        assert.equal(f.frames.length, 1);
+        assert.equal(f.frames.size, 1);
     });
 
     it("reads once a frame, however many pads connect meanwhile", () => {
         const f = following();
         f.connect(padOf({ index: 0 }));
         f.connect(padOf({ index: 1 }));
-        assert.equal(f.frames.length, 1);
+        assert.equal(f.frames.size, 1);
         f.step();
         f.connect(padOf({ index: 2 }));
-        assert.equal(f.frames.length, 1);
+        assert.equal(f.frames.size, 1);
     });
 
     it("says once that a pad is there, however often pads come and go", () => {
@@ -206,7 +244,7 @@ describe("following the pads", () => {
             assert.deepEqual(f.step(), []);
             f.win.dispatchEvent(new Event("gamepadconnected"));
             assert.deepEqual(f.step(), []);
-            assert.deepEqual([f.frames.length, f.padsSeen()], [0, 0]);
+            assert.deepEqual([f.frames.size, f.padsSeen()], [0, 0]);
         });
     }
 
@@ -234,6 +272,73 @@ describe("following the pads", () => {
         f.step();
         refused = true;
         assert.deepEqual(f.step(), [["losePad", 0]]);
-        assert.equal(f.frames.length, 0);
+        assert.equal(f.frames.size, 0);
+    });
+});
+
+// The game says where a pad may be in use (want): in play, in a replay
+// watched and on the title it may; paused or hidden, only once a pad has been
+// seen in this visit.
+describe("listening only where a pad may be in use", () => {
+    // Each leaves the page not listening, with no pad seen, and the browser
+    // reading no pad.
+    const away = [
+        ["before the load's read", () => {}],
+        ["after the load's read", (f) => f.step()],
+        ["after play where none was", (f) => {
+            f.step();
+            f.want(true);
+            f.step();
+        }],
+    ];
+    for (const [name, before] of away) {
+        it(`while it may not, ${name}: no listener, no frame asked, and the browser reads no pad`, () => {
+            const f = following();
+            before(f);
+            f.want(false);
+            assert.deepEqual([f.listeners(), f.frames.size, f.browserReads()], [0, 0, false]);
+            f.win.dispatchEvent(new Event("gamepadconnected"));
+            assert.deepEqual([f.frames.size, f.step()], [0, []]);
+        });
+    }
+
+    it("shown again while paused, leaves the browser reading no pad", () => {
+        const f = following();
+        f.step();
+        f.want(false);
+        f.show(false);
+        f.want(false);
+        f.show(true);
+        // The game, told the page shows, still paused.
+        f.want(false);
+        assert.deepEqual([f.listeners(), f.browserReads()], [0, false]);
+    });
+
+    it("listens once again where a pad may be in use, and finds one that connected meanwhile", () => {
+        const f = following();
+        f.step();
+        f.want(false);
+        f.pads[0] = padOf({ down: [0] });
+        f.want(true);
+        f.want(true);
+        assert.deepEqual([f.listeners(), f.frames.size, f.browserReads()], [1, 1, true]);
+        assert.deepEqual(f.step(), [["holdButton", 0, PadButton.A, true]]);
+        assert.equal(f.padsSeen(), 1);
+    });
+
+    it("once a pad has been seen, listens on while paused, and reads each frame while it is there", () => {
+        const f = following();
+        f.connect(padOf());
+        f.step();
+        f.want(false);
+        assert.deepEqual([f.listeners(), f.frames.size], [1, 1]);
+        f.pads[0] = padOf({ down: [9] });
+        assert.deepEqual(f.step(), [["holdButton", 0, PadButton.Start, true]]);
+        f.pads.length = 0;
+        assert.deepEqual(f.step(), [["losePad", 0]]);
+        // Gone, and back while the game is still paused.
+        f.want(false);
+        f.connect(padOf({ down: [0] }));
+        assert.deepEqual(f.step(), [["holdButton", 0, PadButton.A, true]]);
     });
 });
