@@ -14,10 +14,11 @@ export const kLeastPace = 19;
 export const kSlowSeconds = 2;
 // Whole seconds of pace held, in a row, before it grows by a step again.
 export const kHeldSeconds = 10;
-// A step grown that loses the pace within this many seconds was one too
-// many: that size is not tried again in this visit, so the buffer never
-// swings between two sizes.
-export const kTrialSeconds = 5;
+// A step grown that loses the pace within as many seconds as it took to earn
+// it was one too many: that size is not tried again in this visit. One lost
+// later doubles the seconds the next step up waits for. Either way the
+// buffer never keeps swinging between two sizes.
+export const kTrialSeconds = kHeldSeconds;
 // Each step shrinks the buffer's side by a fifth.
 export const kStepFactor = 0.8;
 
@@ -31,6 +32,8 @@ export class BufferPace {
         // The fewest pixels that lost the pace right after the buffer grew to
         // them: it never grows to as many again.
         this.tooLarge = Infinity;
+        // The seconds of pace held that a step up waits for.
+        this.patience = kHeldSeconds;
         this.newScreen({ fullPixels: true });
     }
 
@@ -86,8 +89,9 @@ export class BufferPace {
         const smaller = this.areaAt(this.level + 1) < this.areaAt(this.level);
         if (this.slow >= kSlowSeconds && smaller) {
             if (this.grew && this.sinceStep <= kTrialSeconds) this.tooLarge = this.areaAt(this.level);
+            else if (this.grew) this.patience *= 2;
             this.step(this.level + 1, false);
-        } else if (this.held >= kHeldSeconds && this.level > 0 && this.areaAt(this.level - 1) < this.tooLarge) {
+        } else if (this.held >= this.patience && this.level > 0 && this.areaAt(this.level - 1) < this.tooLarge) {
             this.step(this.level - 1, true);
         }
     }

@@ -103,6 +103,19 @@ describe("the drawing buffer follows the pace", () => {
         assert.equal(screen.resizes.length, 3);
     });
 
+    it("a size that holds its pace a while, then loses it: each try up waits twice as long", () => {
+        const screen = fakeScreen({ width: 1020, height: 765, ratio: 2 });
+        const sinceStep = () => screen.clock.now - (screen.resizes.at(-1)?.at ?? 0);
+        // The screen's pixels hold for 12 s, then lose the pace; a step less always holds.
+        screen.play(600, (buffer) => (buffer === "2040x1530" && sinceStep() > 12000 ? 60 : 51));
+        const ups = screen.resizes.filter(({ size }) => size === "2040x1530").map(({ at }) => at / 1000);
+        // Each up is followed by 12 s held and 2 s lost; then 20, 40, 80, 160
+        // seconds held at the step below (of 1.02 s each, at 51 ms a frame).
+        const held = ups.slice(1).map((at, i) => at - ups[i] - 14);
+        assert.equal(held.length, 4);
+        held.forEach((seconds, i) => assert.ok(Math.abs(seconds / (20 * 2 ** i) - 1) < 0.05, `${held}`));
+    });
+
     it("a pace that wavers about the threshold, a second each side: no step", () => {
         const screen = fakeScreen({ width: 1020, height: 765, ratio: 2 });
         for (let second = 0; second < 60; ++second) screen.play(1, second % 2 ? () => 50 : () => 56);
