@@ -1,7 +1,9 @@
 // The CPU that headless Chromium spends, all its processes together, to show
 // the game's title and a late level with light trails, beside floor pages
-// that only keep the same pace in WebGL (floor.html): clearing the canvas for
-// the title, veiling and copying a framebuffer for the trails. And the late
+// that only keep the same pace in WebGL (floor.html): clearing the canvas and
+// drawing the title's number of lines in one call for the title (the bare
+// clear printed beside it), veiling and copying a framebuffer for the
+// trails. And the late
 // level paused with P, beside a blank page: a paused game should cost what
 // a page that does nothing costs. The late level also on a 1920 x 1080
 // monitor and on a phone in landscape at a device pixel ratio of 3, where
@@ -108,6 +110,9 @@ await runMeasurement({
     const bench = await serveFolder(values['bench-www']);
     try {
         const title = { name: 'title', url: game.url, shares: [] };
+        const titleLines = {
+            name: "floor: the title's lines in one call", url: `${bench.url}floor.html#lines`, shares: [],
+        };
         const clear = { name: 'floor: clear', url: `${bench.url}floor.html#clear`, shares: [] };
         const lateLevel = { name: 'late level', url: `${late.url}#late-level`, shares: [] };
         const veilAndCopy = { name: 'floor: veil and copy', url: `${bench.url}floor.html#trails`, shares: [] };
@@ -116,7 +121,7 @@ await runMeasurement({
             options: { prepare: (page) => page.keyboard.press('p') },
         };
         const blank = { name: 'floor: a blank page', url: 'about:blank', shares: [], options: { game: false } };
-        const pages = [title, clear, lateLevel, veilAndCopy, paused, blank];
+        const pages = [title, titleLines, clear, lateLevel, veilAndCopy, paused, blank];
         const onScreens = [];
         for (const { name, viewport } of kScreens) {
             const sizes = await canvasSizes(`${late.url}#late-level`, viewport);
@@ -133,13 +138,19 @@ await runMeasurement({
         for (let run = 0; run < runs; run += 1) {
             for (const page of pages) page.shares.push(await cpuShare(page.url, seconds, page.options));
         }
-        const compare = (what, page, floor) => {
+        // `reference`, if given, is another floor shown beside the one that counts.
+        const compare = (what, page, floor, reference) => {
             const [share, floorShare] = [median(page.shares), median(floor.shares)];
             const ratio = share / floorShare;
+            const beside = reference
+                ? ` (${reference.name} ${median(reference.shares).toFixed(1)} %, `
+                  + `${(share / median(reference.shares)).toFixed(2)}x)`
+                : '';
             figure(`browser CPU at the ${what}: ${share.toFixed(1)} % of a core, ${floor.name} `
-                + `${floorShare.toFixed(1)} %, ${ratio.toFixed(2)}x (goal <= ${kGoalRatio}x)`, ratio <= kGoalRatio);
+                + `${floorShare.toFixed(1)} %, ${ratio.toFixed(2)}x (goal <= ${kGoalRatio}x)${beside}`,
+                ratio <= kGoalRatio);
         };
-        compare('title', title, clear);
+        compare('title', title, titleLines, clear);
         compare('late level with trails', lateLevel, veilAndCopy);
         for (const [onScreen, floor] of onScreens) {
             compare(`${onScreen.name.replace('late level, ', 'late level with trails on a ')} (drawing buffer ` +
