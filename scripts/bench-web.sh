@@ -8,6 +8,7 @@
 #  3. from navigation to the first frame on the canvas, cold and warm;
 #  4. the browser's CPU at the title and at a late level with trails, against
 #     pages that only keep the game's pace in WebGL (bench/web/floor.html);
+#     and with the game paused, in the three browsers, against a blank page;
 #  5. the page's memory over a long game at a late level, its sounds playing;
 #  6. the drawing buffer the page settles on at a late level with trails, on
 #     three screens, the pace it keeps there and the steps it took.
@@ -166,6 +167,11 @@ echo
 echo "4. The browser's CPU against floor pages at the same pace"
 measure node "$root/bench/web/page_cpu.mjs" --www "$www" --late-level-www "$bench_www/late-level" \
     --bench-www "$bench_www" --seconds "$cpu_seconds" --runs "$cpu_runs"
+
+echo
+echo "4b. The browser's CPU with the game paused, in Chromium, Firefox and WebKit, beside a blank page"
+measure node "$root/bench/web/paused_cpu.mjs" --late-level-www "$bench_www/late-level" \
+    --seconds "$cpu_seconds" --runs "$cpu_runs"
 
 if ((heap_minutes > 0)); then
     echo
