@@ -9,6 +9,7 @@
 //   node buffer_pace.mjs --www FOLDER --late-level-www FOLDER [--minutes N]
 //     --minutes  the settled span measured after the first minute (1)
 import { launchBrowser } from '../../tests/web/lib/browsers.mjs';
+import { bufferSteps, recordBufferSteps } from '../../tests/web/lib/buffer_steps.mjs';
 import { probeCounts, waitForState } from '../../tests/web/lib/game_page.mjs';
 import { pageProbes } from '../../tests/web/lib/page_probes.mjs';
 import { sleep } from '../../tests/web/lib/helpers.mjs';
@@ -50,34 +51,20 @@ const canvasFacts = (page) => page.evaluate(() => {
     };
 });
 
-// Every change of the buffer from now on, at the page's time.
-async function recordSteps(page) {
-    await page.evaluate(() => {
-        const canvas = document.getElementById('game');
-        window.__bufferSteps = [];
-        new MutationObserver(() => window.__bufferSteps.push({
-            size: `${canvas.width}x${canvas.height}`,
-            at: performance.now(),
-        })).observe(canvas, { attributes: true, attributeFilter: ['width', 'height'] });
-    });
-}
-
-const stepsSoFar = (page) => page.evaluate(() => window.__bufferSteps);
-
 // The late level on `viewport`: its screen, the steps of the first minute and
 // of the settled span, the buffer settled on and its frames a second.
 function lateLevel(url, viewport, settledMs) {
     return onNewPage(url, viewport, async (page) => {
         const start = await canvasFacts(page);
-        await recordSteps(page);
+        await recordBufferSteps(page);
         await sleep(kSettlingMs);
-        const settling = await stepsSoFar(page);
+        const settling = await bufferSteps(page);
         const before = (await probeCounts(page)).callbacks.timeout;
         const from = performance.now();
         await sleep(settledMs);
         const frames = (await probeCounts(page)).callbacks.timeout - before;
         const pace = frames / ((performance.now() - from) / 1000);
-        const settled = (await stepsSoFar(page)).slice(settling.length);
+        const settled = (await bufferSteps(page)).slice(settling.length);
         return { start, settling, settled, end: await canvasFacts(page), pace };
     });
 }

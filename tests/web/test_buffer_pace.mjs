@@ -9,6 +9,7 @@
 // Chromium only: the rule is the page's own script, the same in every engine,
 // and the buffer's sizes on every screen are test_screens.mjs's. About 25 s.
 import { launchBrowser } from './lib/browsers.mjs';
+import { bufferSteps, recordBufferSteps } from './lib/buffer_steps.mjs';
 import { afterFrames, afterInput, openGame, timeouts, uncaughtErrors } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
 import { paceStandIn, setFramePace } from './lib/pace_stand_in.mjs';
@@ -24,45 +25,31 @@ const kStepsDown = ['1632x1224', '1306x979', '1044x783', '836x627', '800x600'];
 const kLateFramesBetweenSteps = 20;
 const kOnTimeFramesBeforeAStepUp = 200;
 
-// Every change of the drawing buffer from now on, with the page's timer
-// callbacks (its frames) at that moment.
-async function recordSteps(page) {
-    await page.evaluate(() => {
-        const canvas = document.getElementById('game');
-        window.__bufferSteps = [];
-        new MutationObserver(() => window.__bufferSteps.push({
-            size: `${canvas.width}x${canvas.height}`,
-            frame: window.__browserTestProbe.callbacks.timeout,
-        })).observe(canvas, { attributes: true, attributeFilter: ['width', 'height'] });
-    });
-}
-
-const stepsSoFar = (page) => page.evaluate(() => window.__bufferSteps);
 const bufferOf = (page) => page.evaluate(() => `${document.getElementById('game').width}x${document.getElementById('game').height}`);
 
 async function untilSteps(page, count, frames) {
     return waitFor(`${count} steps of the drawing buffer`, async () => {
-        const steps = await stepsSoFar(page);
+        const steps = await bufferSteps(page);
         return steps.length >= count ? steps : null;
     }, 10000 + 500 * frames);
 }
 
 async function followsThePace(browser, url) {
     const { page, record } = await openGame(browser, url, { viewport: kLaptop, before: [paceStandIn] });
-    await recordSteps(page);
+    await recordBufferSteps(page);
     check(`a laptop at 2: the drawing buffer starts at the screen's pixels, ${kScreenPixels} (it is ${await bufferOf(page)})`,
           (await bufferOf(page)) === kScreenPixels);
 
     await setFramePace(page, 100);
     await afterFrames(page, 60);
-    const onTitle = await stepsSoFar(page);
+    const onTitle = await bufferSteps(page);
     check(`every frame late on the title for 60 frames: no step (${onTitle.length} taken)`, onTitle.length === 0);
 
     await page.keyboard.press(' ');
     await afterInput(page);
     const down = await untilSteps(page, kStepsDown.length, 30 * kStepsDown.length);
     await afterFrames(page, kLateFramesBetweenSteps + 5);
-    const after = await stepsSoFar(page);
+    const after = await bufferSteps(page);
     check(`every frame late in play: down a step at a time to the picture's size (${after.map((s) => s.size).join(', ')})`,
           after.map((s) => s.size).join() === kStepsDown.join());
     const gaps = down.slice(1).map((step, i) => step.frame - down[i].frame);
