@@ -3,7 +3,7 @@
 // large as the canvas on screen, a line of the tunnel is as
 // wide as a pixel of the game and has no in-between shades (a buffer that
 // the browser stretches blurs it: measured, 2 to 4 of a column's 3 to 5
-// pixels on the four screens of Chromium below; drawn sharp, none), a drag takes the lane under the finger,
+// pixels; drawn sharp, none), a drag takes the lane under the finger,
 // the line under the canvas speaks of taps on a touch-only screen and of
 // keys elsewhere, and nothing of the page overflows a small phone.
 //

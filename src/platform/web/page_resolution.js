@@ -9,7 +9,7 @@ import { BufferPace, kStepFactor } from "./page_pace.js";
 export const kPicture = Object.freeze({ width: 800, height: 600 });
 
 // The longest side of the drawing buffer, in pixels: the largest a WebGL
-// canvas is commonly allowed. A 4K screen's canvas (2880 x 2160) fits.
+// canvas is commonly allowed. A 3840 x 2160 monitor's canvas (2832 x 2124) fits.
 export const kLongestSide = 4096;
 
 // The drawing buffer for a canvas that covers `deviceWidth` x `deviceHeight`
