@@ -50,7 +50,8 @@ while (($# > 0)); do
     esac
 done
 
-for tool in emcmake cmake node npm gzip chromium; do
+# Firefox ESR and WebKit's WebKitWebDriver measure the paused game beside Chromium.
+for tool in emcmake cmake node npm gzip chromium firefox-esr WebKitWebDriver Xvfb; do
     command -v "$tool" >/dev/null || {
         echo "bench-web.sh needs $tool (scripts/install-deps.sh tests installs it)" >&2
         exit 1
