@@ -40,7 +40,8 @@ async function onNewPage(url, { game = true, viewport, settleMs = 0 }, measure) 
 }
 
 // CPU share of one core, in percent, of a new browser showing `url`, once
-// settled; a page that is not the game's is measured as it is.
+// settled; a page that is not the game's is measured as it is. With
+// `buffer`, {share, buffer}: the game's drawing buffer at the end too.
 async function cpuShare(url, seconds, options = {}) {
     const game = options.game ?? true;
     return onNewPage(url, { settleMs: kSettleMs, ...options }, async (page, chromium) => {
@@ -53,17 +54,19 @@ async function cpuShare(url, seconds, options = {}) {
         if (game && (await page.evaluate(() => document.body.dataset.state)) !== 'running') {
             throw new Error(`${url} stopped running while measured`);
         }
-        return (100 * used) / span;
+        const share = (100 * used) / span;
+        if (!options.buffer) return share;
+        const buffer = await page.evaluate(() => `${document.getElementById('game').width}x${document.getElementById('game').height}`);
+        return { share, buffer };
     });
 }
 
-// The game's canvas on `viewport`, once its drawing buffer has followed the
-// pace for `settleMs`: the buffer and its size on the page, "WxH" each.
-function canvasSizes(url, viewport, settleMs) {
-    return onNewPage(url, { viewport, settleMs }, (page) => page.evaluate(() => {
+// The game's canvas on `viewport`: its size on the page, "WxH".
+function canvasShown(url, viewport) {
+    return onNewPage(url, { viewport, settleMs: 500 }, (page) => page.evaluate(() => {
         const canvas = document.getElementById('game');
         const box = canvas.getBoundingClientRect();
-        return { buffer: `${canvas.width}x${canvas.height}`, shown: `${Math.round(box.width)}x${Math.round(box.height)}` };
+        return `${Math.round(box.width)}x${Math.round(box.height)}`;
     }));
 }
 
@@ -75,7 +78,8 @@ const kScreens = [
 // The page starts at the screen's own pixels and steps its drawing buffer
 // down, two seconds at a time, where this machine loses the game's pace
 // (buffer_pace.mjs measures where it settles): the game on a screen is
-// measured once it has settled, beside a floor of the buffer it settled on.
+// measured once it has followed the pace for a while, and in each run beside
+// a floor of the buffer it was at by the end of its measurement.
 const kPaceSettleMs = 30000;
 
 await runMeasurement({
@@ -101,20 +105,23 @@ await runMeasurement({
         const pages = [title, titleLines, clear, lateLevel, veilAndCopy];
         const onScreens = [];
         for (const { name, viewport } of kScreens) {
-            const sizes = await canvasSizes(`${late.url}#late-level`, viewport, kPaceSettleMs);
+            const shown = await canvasShown(`${late.url}#late-level`, viewport);
             const onScreen = {
-                name: `late level, ${name}`, url: `${late.url}#late-level`, shares: [], sizes,
-                options: { viewport, settleMs: kPaceSettleMs },
+                name: `late level, ${name}`, url: `${late.url}#late-level`, shares: [], buffers: [], shown,
+                options: { viewport, settleMs: kPaceSettleMs, buffer: true },
             };
-            const floor = {
-                name: `floor: veil and copy, ${sizes.buffer}`, shares: [], options: { game: false, viewport },
-                url: `${bench.url}floor.html?buffer=${sizes.buffer}&shown=${sizes.shown}#trails`,
-            };
+            const floor = { name: `floor: veil and copy at the same buffer, ${name}`, shares: [], options: { game: false, viewport } };
             onScreens.push([onScreen, floor]);
-            pages.push(onScreen, floor);
         }
         for (let run = 0; run < runs; run += 1) {
             for (const page of pages) page.shares.push(await cpuShare(page.url, seconds, page.options));
+            for (const [onScreen, floor] of onScreens) {
+                const { share, buffer } = await cpuShare(onScreen.url, seconds, onScreen.options);
+                onScreen.shares.push(share);
+                onScreen.buffers.push(buffer);
+                const url = `${bench.url}floor.html?buffer=${buffer}&shown=${onScreen.shown}#trails`;
+                floor.shares.push(await cpuShare(url, seconds, floor.options));
+            }
         }
         // `reference`, if given, is another floor shown beside the one that counts.
         const compare = (what, page, floor, reference) => {
@@ -131,10 +138,10 @@ await runMeasurement({
         compare('title', title, titleLines, clear);
         compare('late level with trails', lateLevel, veilAndCopy);
         for (const [onScreen, floor] of onScreens) {
-            compare(`${onScreen.name.replace('late level, ', 'late level with trails on a ')} (drawing buffer ` +
-                    `${onScreen.sizes.buffer}, shown ${onScreen.sizes.shown})`, onScreen, floor);
+            compare(`${onScreen.name.replace('late level, ', 'late level with trails on a ')} (drawing buffers ` +
+                    `${onScreen.buffers.join(', ')} in its runs, shown ${onScreen.shown})`, onScreen, floor);
         }
-        for (const page of pages) {
+        for (const page of [...pages, ...onScreens.flat()]) {
             note(`${page.name}: ${page.shares.map((value) => value.toFixed(1)).join(', ')} % `
                 + `(${runs} runs of ${seconds} s, whole process tree)`);
         }
