@@ -12,7 +12,7 @@
 // WebKit at its window's own ratio, in its window and a larger one.
 import { canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
-import { afterInput, laneNow, openGame, removeBefore, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { afterInput, laneNow, openGame, uncaughtErrors, waitForState } from './lib/game_page.mjs';
 import { cutOff, describeCut, isCut } from './lib/layout_facts.mjs';
 import { afterPause } from './lib/paused_game.mjs';
 import { base64url, replayBytes } from './lib/replay_bytes.mjs';
@@ -159,9 +159,12 @@ async function dragTakesTheLane(page, screen, touch) {
 
 async function onScreen(browser, url, { name, viewport }) {
     // Every frame on time, however busy this machine: the buffer stays at the
-    // screen's pixels (test_buffer_pace.mjs follows a pace that falls).
-    const { page: game, record, before } = await openGame(browser, url, { viewport, before: [paceStandIn] });
-    await removeBefore(game, before);
+    // screen's pixels (test_buffer_pace.mjs follows a pace that falls). Never
+    // removed: WebKit's pages take it from the test's server, and the service
+    // worker keeps the page as that server sent it at the first visit.
+    const { page: game, record } = await openGame(browser, url, { viewport, before: [paceStandIn] });
+    check(`${name}: the page keeps the test's pace (its stand-in in place)`,
+          await game.evaluate(() => Boolean(window.__paceStandIn)));
     const facts = await settledFacts(game);
     const { matches, wanted } = bufferAgrees(facts);
     info(`${name}: ${viewport.width} x ${viewport.height} at ${facts.ratio}: the canvas shows ${facts.box.width} x ` +
