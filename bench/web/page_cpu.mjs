@@ -11,7 +11,7 @@
 // the pages take turns, run after run, so that the machine's other work
 // falls on all alike.
 //   node page_cpu.mjs --www FOLDER --late-level-www FOLDER --bench-www FOLDER
-//                     [--seconds N] [--runs N]
+//                     [--seconds N] [--runs N] [--title-only]
 import { launchBrowser } from '../../tests/web/lib/browsers.mjs';
 import { waitForState } from '../../tests/web/lib/game_page.mjs';
 import { sleep } from '../../tests/web/lib/helpers.mjs';
@@ -88,6 +88,7 @@ await runMeasurement({
     'bench-www': { type: 'string' },
     seconds: { type: 'string', default: '20' },
     runs: { type: 'string', default: '3' },
+    'title-only': { type: 'boolean', default: false },
 }, async (values) => {
     const seconds = count(values.seconds, 'seconds');
     const runs = count(values.runs, 'runs');
@@ -102,9 +103,10 @@ await runMeasurement({
         const clear = { name: 'floor: clear', url: `${bench.url}floor.html#clear`, shares: [] };
         const lateLevel = { name: 'late level', url: `${late.url}#late-level`, shares: [] };
         const veilAndCopy = { name: 'floor: veil and copy', url: `${bench.url}floor.html#trails`, shares: [] };
-        const pages = [title, titleLines, clear, lateLevel, veilAndCopy];
+        const titleOnly = values['title-only'];
+        const pages = titleOnly ? [title, titleLines, clear] : [title, titleLines, clear, lateLevel, veilAndCopy];
         const onScreens = [];
-        for (const { name, viewport } of kScreens) {
+        for (const { name, viewport } of titleOnly ? [] : kScreens) {
             const shown = await canvasShown(`${late.url}#late-level`, viewport);
             const onScreen = {
                 name: `late level, ${name}`, url: `${late.url}#late-level`, shares: [], buffers: [], shown,
@@ -136,7 +138,7 @@ await runMeasurement({
                 ratio <= kGoalRatio);
         };
         compare('title', title, titleLines, clear);
-        compare('late level with trails', lateLevel, veilAndCopy);
+        if (!titleOnly) compare('late level with trails', lateLevel, veilAndCopy);
         for (const [onScreen, floor] of onScreens) {
             compare(`${onScreen.name.replace('late level, ', 'late level with trails on a ')} (drawing buffers ` +
                     `${onScreen.buffers.join(', ')} in its runs, shown ${onScreen.shown})`, onScreen, floor);
