@@ -10,7 +10,7 @@
 // and the buffer's sizes on every screen are test_screens.mjs's. About 25 s.
 import { launchBrowser } from './lib/browsers.mjs';
 import { bufferSteps, recordBufferSteps } from './lib/buffer_steps.mjs';
-import { afterFrames, afterInput, openGame, timeouts, uncaughtErrors } from './lib/game_page.mjs';
+import { afterFrames, afterInput, openGame, uncaughtErrors } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
 import { paceStandIn, setFramePace } from './lib/pace_stand_in.mjs';
 import { check } from './lib/report.mjs';
@@ -56,8 +56,7 @@ async function followsThePace(browser, url) {
     check(`each step down ${kLateFramesBetweenSteps} late frames or more after the one before (${gaps.join(', ')})`,
           gaps.every((gap) => gap >= kLateFramesBetweenSteps));
 
-    await setFramePace(page, 50);
-    const onTimeFrom = await timeouts(page);
+    const onTimeFrom = await setFramePace(page, 50);
     const up = (await untilSteps(page, kStepsDown.length + 1, kOnTimeFramesBeforeAStepUp + 40))[kStepsDown.length];
     check(`every frame on time again: a step up to ${up.size} (836x627 wanted) after ${up.frame - onTimeFrom} frames ` +
           `(${kOnTimeFramesBeforeAStepUp} at least)`,

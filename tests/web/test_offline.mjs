@@ -11,8 +11,10 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, gamePoint, titleBrightness } from './lib/canvas_picture.mjs';
-import { musicAfter, openGame, pageState, round, timeouts, uncaughtErrors, waitForState } from './lib/game_page.mjs';
-import { scratch, sleep, waitFor } from './lib/helpers.mjs';
+import {
+    afterFrames, layoutSettled, musicAfter, openGame, pageState, round, timeouts, uncaughtErrors, waitForState,
+} from './lib/game_page.mjs';
+import { scratch, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -21,6 +23,13 @@ const kSource = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 const kMusicRms = 0.02;
 const kNewVersion = '1.0.1';
 const kLaterVersion = '1.0.2';
+// The longest a browser may take to go into full screen or out of it, and to
+// tell the page: a fraction of a second, but a busy machine may hold it up.
+const kFullscreenMs = 20000;
+// The longest the service worker may take to keep a release, install a new
+// one or load the page again from it: a second or two of fetching and
+// caching, which a machine busy with other tests may make many times longer.
+const kReleaseMs = 60000;
 
 // A second release: the same folder stamped as another version, by the step
 // that stamps every build.
@@ -72,7 +81,7 @@ async function holdsOnly(page, www, when) {
         const found = await cachedReleases(page);
         const names = Object.keys(found);
         return names.length === 1 && names[0].endsWith(` ${release}`) ? found : null;
-    }, 20000, 500).catch(() => null);
+    }, kReleaseMs, 500).catch(() => null);
     const found = caches ?? await cachedReleases(page);
     const names = Object.keys(found);
     check(`${when}: the browser keeps one release, ${release} (caches: ${names.join(' | ') || 'none'})`,
@@ -105,18 +114,23 @@ async function readsManifest(page) {
 }
 
 // The full-screen button fills the screen and back, and its press is not one
-// of the game's: the title stays.
+// of the game's: the title stays. The browser goes full screen first and
+// tells the page afterwards (its fullscreenchange event, which relabels the
+// button), and the canvas is fitted to the window again after that.
 async function fullscreenButton(page) {
     const button = await page.$('#fullscreen');
     const visible = await button.isVisible();
+    const labelNow = () => page.$eval('#fullscreen', (element) => element.textContent);
+    const inFullscreen = () => page.evaluate(() => document.fullscreenElement !== null);
     await button.click();
-    const entered = await waitFor('full screen', () => page.evaluate(() => document.fullscreenElement !== null), 3000)
-        .then(() => true, () => false);
-    const label = await page.$eval('#fullscreen', (element) => element.textContent);
+    const entered = await waitFor('full screen, the button saying so', async () =>
+        (await inFullscreen()) && (await labelNow()) === 'Leave full screen', kFullscreenMs).then(() => true, () => false);
+    const label = await labelNow();
     await button.click();
-    const left = await waitFor('the window again', () => page.evaluate(() => document.fullscreenElement === null), 3000)
-        .then(() => true, () => false);
-    await sleep(300);
+    const left = await waitFor('the window again, the button saying so', async () =>
+        !(await inFullscreen()) && (await labelNow()) === 'Full screen', kFullscreenMs).then(() => true, () => false);
+    await layoutSettled(page);
+    await afterFrames(page, 2);
     const title = await titleBrightness(page);
     check(`the "Full screen" button shows (${visible}), fills the screen ("${label}") and leaves it (${left}); ` +
           `the title stays (brightest grey ${title})`, visible && entered && left && label === 'Leave full screen' && title > 30);
@@ -160,7 +174,7 @@ await runTest(async (options) => {
         server = await serveFolder(second, { port });
         const started = Date.now();
         await page.reload({ waitUntil: 'load' });
-        const updated = await waitFor(`version ${kNewVersion}`, async () => (await versionOf(page)) === kNewVersion, 30000)
+        const updated = await waitFor(`version ${kNewVersion}`, async () => (await versionOf(page)) === kNewVersion, kReleaseMs)
             .then(() => true, () => false);
         check(`a new release served: the next visit takes it (version "${await versionOf(page)}" ` +
               `after ${Date.now() - started} ms)`, updated);
@@ -175,13 +189,13 @@ await runTest(async (options) => {
         await waitForState(page, 'running');
         await page.keyboard.press(' ');
         const waiting = await waitFor('the later release installed', () => page.evaluate(async () =>
-            (await navigator.serviceWorker.getRegistration())?.waiting !== null), 15000).then(() => true, () => false);
+            (await navigator.serviceWorker.getRegistration())?.waiting !== null), kReleaseMs).then(() => true, () => false);
         const heard = await musicAfter(page, await timeouts(page));
         check(`a release found after Space: it waits (${waiting}), the page stays ${await versionOf(page)} ` +
               `and plays on (music RMS ${round(heard.rms)})`,
               waiting && (await versionOf(page)) === kNewVersion && heard.rms > kMusicRms);
         await page.reload({ waitUntil: 'load' });
-        const later = await waitFor(`version ${kLaterVersion}`, async () => (await versionOf(page)) === kLaterVersion, 30000)
+        const later = await waitFor(`version ${kLaterVersion}`, async () => (await versionOf(page)) === kLaterVersion, kReleaseMs)
             .then(() => true, () => false);
         check(`the next visit takes the waiting release (version "${await versionOf(page)}")`, later);
         await holdsOnly(page, third, 'after the waiting release');

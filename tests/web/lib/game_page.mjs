@@ -51,8 +51,9 @@ export async function pageState(page) {
     return page.evaluate(() => document.body.dataset.state ?? '');
 }
 
-// waitForState(page, state): waits for the page to report `state`; a page
-// that reports "unsupported" instead ends the wait with its message.
+// waitForState(page, state): waits for the page to report `state` and for
+// its layout to settle (layoutSettled); a page that reports "unsupported"
+// instead ends the wait with its message.
 export async function waitForState(page, state, ms = 20000) {
     await waitFor(`the page's state "${state}"`, async () => {
         const now = await pageState(page);
@@ -62,6 +63,19 @@ export async function waitForState(page, state, ms = 20000) {
         }
         return now === state;
     }, ms);
+    await layoutSettled(page);
+}
+
+// layoutSettled(page): waits until the canvas keeps its size, its box and its
+// drawing buffer, for two of the browser's frames in a row. The page shows a
+// state (a launch, a replay begun) and lays out its line of controls in one
+// go, but the drawing buffer follows the canvas's new box only on the
+// browser's next frame: a size or a picture read before it is of the layout
+// that was. The deadline is a minute of frames that never agree. A page
+// without the test's probes (WebKit's served by its service worker) is
+// taken as it is.
+export async function layoutSettled(page, ms = 60000) {
+    return page.evaluate((limit) => window.__browserTestProbe?.settled(limit) ?? null, ms);
 }
 
 // listen(page, ms): what the page's audio output carried (page_probes.mjs).

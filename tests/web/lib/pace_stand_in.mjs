@@ -18,9 +18,13 @@ export function paceStandIn() {
     performance.now = () => stand.now;
 }
 
-// From now on, every frame of `page` takes `ms` by its clock.
+// From now on, every frame of `page` takes `ms` by its clock. Returns the
+// page's timer callbacks so far (lib/page_probes.mjs), read in the same
+// script: the frame from which the new pace counts, however long the test
+// takes to ask for the count afterwards.
 export async function setFramePace(page, ms) {
-    await page.evaluate((value) => {
+    return page.evaluate((value) => {
         window.__paceStandIn.msPerFrame = value;
+        return window.__browserTestProbe.callbacks.timeout;
     }, ms);
 }

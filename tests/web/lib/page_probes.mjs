@@ -5,9 +5,10 @@
 //  - every audio context made, to read its state;
 //  - a count of timer and animation-frame callbacks, which tells whether the
 //    page still runs anything;
-//  - uncaught errors and unhandled promise rejections.
-// The probe keeps the browser's own timer functions for itself, so that its
-// own sampling is not counted.
+//  - uncaught errors and unhandled promise rejections;
+//  - settled(): the page's layout has come to rest.
+// The probe keeps the browser's own timer and frame functions for itself, so
+// that its own sampling is not counted.
 export function pageProbes() {
     const probe = {
         contexts: new Set(),
@@ -17,6 +18,7 @@ export function pageProbes() {
     };
     Object.defineProperty(window, '__browserTestProbe', { value: probe });
     const setTimer = window.setTimeout.bind(window);
+    const nextFrame = window.requestAnimationFrame.bind(window);
 
     for (const name of ['AudioContext', 'webkitAudioContext']) {
         const Original = window[name];
@@ -106,6 +108,34 @@ export function pageProbes() {
             });
         };
         sample();
+    });
+
+    // settled(ms): resolves once two of the browser's frames in a row have
+    // found the game canvas at the same size, its drawing buffer and its box:
+    // the page fits its canvas to the line of controls, and its drawing
+    // buffer follows on the browser's next frame (a ResizeObserver's
+    // delivery), so a state the page has just shown may come a frame before
+    // the picture's size does. A hidden page draws nothing and has no frames:
+    // it is settled as it is. Rejects after `ms` of frames that never agree.
+    probe.settled = (ms) => new Promise((resolve, reject) => {
+        const give = setTimer(() => reject(new Error(`the page's layout did not settle in ${ms} ms`)), ms);
+        const sizeNow = () => {
+            const canvas = document.getElementById('game');
+            return canvas ? `${canvas.width}x${canvas.height} ${canvas.style.width} ${canvas.style.height}` : '';
+        };
+        let last = null;
+        const look = () => {
+            const size = sizeNow();
+            if (size === last || document.visibilityState === 'hidden') {
+                clearTimeout(give);
+                resolve(size);
+                return;
+            }
+            last = size;
+            nextFrame(look);
+        };
+        if (document.visibilityState === 'hidden') look();
+        else nextFrame(look);
     });
 
     const counted = (name, key) => {
