@@ -53,8 +53,10 @@ export async function pageState(page) {
 
 // waitForState(page, state): waits for the page to report `state` and for
 // its layout to settle (layoutSettled); a page that reports "unsupported"
-// instead ends the wait with its message.
-export async function waitForState(page, state, ms = 20000) {
+// instead ends the wait with its message. A page loads and compiles its
+// game in a second or two; a machine busy with other tests may take many
+// times as long, and only a page that never gets there takes the minute.
+export async function waitForState(page, state, ms = 60000) {
     await waitFor(`the page's state "${state}"`, async () => {
         const now = await pageState(page);
         if (now === 'unsupported' && state !== 'unsupported') {
