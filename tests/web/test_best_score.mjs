@@ -10,7 +10,7 @@ import { launchBrowser } from './lib/browsers.mjs';
 import { bestLine, describeLine, playUntilBest } from './lib/best_play.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
 import { afterFrames, openGame, pageState, removeBefore, titleAfterInput, waitForState } from './lib/game_page.mjs';
-import { checkNoErrors } from './lib/paused_game.mjs';
+import { checkNoErrors, untilPaused } from './lib/paused_game.mjs';
 import { shown } from './lib/replay_page.mjs';
 import { sleep, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
@@ -38,9 +38,9 @@ async function storedBest(page) {
 // the service worker served with the test's server stopped: the test's probes
 // reach a WebKit page from that server (lib/static_server.mjs), so there are
 // no frames to count, and the title is looked at every quarter second while
-// it stands, for up to 10 s (a quiet machine shows play in a fraction of one).
+// it stands, for up to 20 s (a quiet machine shows play in a fraction of one).
 async function titleGoneOffline(page) {
-    const until = Date.now() + 10000;
+    const until = Date.now() + 20000;
     let title = await titleBrightness(page, 1);
     while (title >= 10 && Date.now() < until) {
         await sleep(250);
@@ -61,12 +61,13 @@ async function keptAcrossVisits(browser, www) {
         await scores(page, 'first visit');
         // Paused, so that no later catch changes the best while it is read.
         await page.keyboard.press('p');
-        await sleep(300);
+        await untilPaused(page);
         const reached = (await bestLine(page)).best;
+        // The page stores a new best a quarter of a second after it, at most.
         const stored = await waitFor('the best to be stored', async () => {
             const text = await storedBest(page);
             return text === String(reached) ? text : null;
-        }, 5000).catch(async () => storedBest(page));
+        }, 20000).catch(async () => storedBest(page));
         check(`the best reached, ${reached}, is stored ("${kBestKey}": "${stored}")`, stored === String(reached));
 
         await page.goto(url, { waitUntil: 'load' });
@@ -195,7 +196,10 @@ async function playsWithBrokenStorage(browser, www, { name, install }) {
         check(`${name} (the page sees: ${standIn}): the game runs with no best shown (${describeLine(first)})`,
               !first.shown);
         await scores(page, name);
-        await sleep(500);
+        // Ten frames, half a second of a quiet machine and more of a busy
+        // one: a later best's write, a quarter of a second after it at
+        // most, has met the storage too.
+        await afterFrames(page, 10);
         const kept = await bestLine(page);
         check(`${name}: the best stays for the visit (${describeLine(kept)})`, kept.shown && kept.best > 0);
         await checkNoErrors(page, record, name);

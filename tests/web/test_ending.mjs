@@ -4,7 +4,10 @@
 // would: the title, the music again, and play.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, pictureDifference, titleBrightness } from './lib/canvas_picture.mjs';
-import { musicAfter, openGame, pageState, probeCounts, round, timeouts, titleAfterInput, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import {
+    musicAfter, musicAfterFirstGesture, openGame, pageState, probeCounts, round, timeouts, titleAfterInput, uncaughtErrors,
+    waitForState,
+} from './lib/game_page.mjs';
 import { sleep } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -22,10 +25,13 @@ const kRestarts = [
 
 const callbackTotal = ({ timeout, interval, frame }) => timeout + interval + frame;
 
-async function musicHeard(page, when, from) {
-    const heard = await musicAfter(page, from);
-    check(`${when}: the music is heard (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`,
-          heard.rms > kMusicRms);
+// The music after a gesture at the page's `from`th frame; after the page's
+// first, which starts its decoding, a moment longer (lib/game_page.mjs).
+async function musicHeard(page, when, from, { firstGesture = false } = {}) {
+    const loud = (sound) => sound.rms > kMusicRms;
+    const heard = firstGesture ? await musicAfterFirstGesture(page, from, loud) : await musicAfter(page, from);
+    check(`${when}: the music is heard (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')}; ` +
+          `from frame ${heard.fromFrame})`, loud(heard));
 }
 
 // The page's last frame may reach the screen a moment after it has ended
@@ -78,7 +84,7 @@ async function endsWithEscape(page, round_) {
 async function startsAfresh(page, { name, restart }) {
     const ended = await timeouts(page);
     await restart(page);
-    await waitForState(page, 'running', 10000);
+    await waitForState(page, 'running');
     const message = await page.$eval('#message', (element) => ({
         text: element.textContent.trim(),
         visible: element.checkVisibility?.() ?? true,
@@ -100,7 +106,7 @@ await runTest(async (options) => {
         const { page, record } = await openGame(browser.browser, server.url);
         const loaded = await timeouts(page);
         await page.keyboard.press(' ');
-        await musicHeard(page, 'first game', loaded);
+        await musicHeard(page, 'first game', loaded, { firstGesture: true });
         for (const [index, restart] of kRestarts.entries()) {
             await endsWithEscape(page, `ending ${index + 1}`);
             await startsAfresh(page, restart);

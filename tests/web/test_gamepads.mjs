@@ -12,7 +12,9 @@ import { launchBrowser } from './lib/browsers.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
 import { afterFrames, laneNow, openGame, removeBefore, titleAfterInput } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
-import { afterPause, checkNoErrors, kWordPixels, showsPaused, watch, watchDrawsAndWakeLocks } from './lib/paused_game.mjs';
+import {
+    afterPause, checkNoErrors, kMovingFrames, kWordPixels, showsPaused, watch, watchDrawsAndWakeLocks,
+} from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -184,9 +186,9 @@ async function steers(page, { name, steps }, again = true) {
 
 async function checkPausedPicture(page, when, paused) {
     await (paused ? afterPause(page) : afterFrames(page, 3));
-    const seen = await watch(page, 1000, paused ? { firstShows: showsPaused } : {});
+    const seen = await watch(page, 1000, paused ? { firstShows: showsPaused } : { frames: kMovingFrames });
     check(`${when}: ${paused ? 'paused: the picture holds with "paused"' : 'playing: the picture moves, no "paused"'} ` +
-          `(${seen.changed} pixels changed in 1 s, ${seen.word} white pixels of the word)`,
+          `(${seen.changed} pixels changed in 1 s and ${seen.frames} frames, ${seen.word} white pixels of the word)`,
           paused ? seen.changed === 0 && seen.word >= kWordPixels : seen.changed > 100 && seen.word < kWordPixels / 2);
 }
 

@@ -10,7 +10,7 @@ import {
     afterFrames, laneNow, musicAfter, musicAfterFirstGesture, openGame, round, timeouts, titleAfterInput, waitForState,
 } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
-import { checkNoErrors, kMusicRms, sound, soundBetween } from './lib/paused_game.mjs';
+import { checkNoErrors, kMusicRms, soundBetween } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -78,8 +78,10 @@ async function audioClocks(page) {
 }
 
 // Muted: the label offers to unmute, every context is suspended, its clock
-// stands still, nothing is heard.
-async function checkMuted(page, when, ms = 1500) {
+// stands still, nothing is heard, over `frames` of the game's (30 are a
+// second and a half of a quiet machine): a sound that the game would play
+// meanwhile, a shot's in play, comes in its frames however slowly they run.
+async function checkMuted(page, when, frames = 30) {
     // A context suspends a moment after it is told to, longer on a busy
     // machine: counted in the game's frames, at most ten (half a second).
     const asked = await timeouts(page);
@@ -91,11 +93,15 @@ async function checkMuted(page, when, ms = 1500) {
     check(`${when}: every audio context suspended within 10 frames (${suspendedAt - asked})`,
           suspendedAt - asked <= 10);
     const before = await audioClocks(page);
-    const heard = await sound(page, ms);
+    const from = await timeouts(page);
+    const started = Date.now();
+    const heard = await soundBetween(page, from, from + frames);
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
     const after = await audioClocks(page);
     const advanced = Math.max(0, ...after.map((time, i) => time - (before[i] ?? 0)));
     const label = await buttonLabel(page);
-    check(`${when}: silent for ${ms / 1000} s (${describe(heard)}; the audio clock moved ${advanced.toFixed(3)} s), ` +
+    check(`${when}: silent for ${frames} frames, ${seconds} s (${describe(heard)}; the audio clock moved ` +
+          `${advanced.toFixed(3)} s), ` +
           `the button says "${label}"`,
           heard.silent && heard.states.length > 0 && heard.states.every((state) => state === 'suspended') &&
           advanced < 0.05 && label === 'Unmute');
@@ -134,7 +140,7 @@ async function togglesSound(browser, url, { name, toggle }) {
 
     const lane = await steerTo(page, kLaneAway);
     await toggle(page);
-    await checkMuted(page, `play, ${name}`, 3000);
+    await checkMuted(page, `play, ${name}`, 60);
     const mutedLane = await laneNow(page);
     await toggle(page);
     await checkHeard(page, `play, ${name} again`);
@@ -166,7 +172,7 @@ async function keptAcrossReloads(browser, url) {
     await page.keyboard.press(' ');
     const playing = await titleAfterInput(page);
     check(`reloaded muted: Space starts play (the title's brightest grey ${playing})`, playing < 10);
-    await checkMuted(page, 'reloaded muted, in play', 3000);
+    await checkMuted(page, 'reloaded muted, in play', 60);
     await page.keyboard.press('m');
     await checkHeard(page, 'reloaded muted, then M');
 

@@ -5,7 +5,8 @@
 import { launchBrowser } from './lib/browsers.mjs';
 import { afterInput, openGame } from './lib/game_page.mjs';
 import {
-    afterPause, centre, checkNoErrors, checkPaused, checkPlaying, kWordPixels, startPlaying, watch, watchDrawsAndWakeLocks,
+    afterPause, centre, checkNoErrors, checkPaused, checkPlaying, kMovingFrames, kWordPixels, startPlaying, watch,
+    watchDrawsAndWakeLocks,
 } from './lib/paused_game.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -51,8 +52,9 @@ async function titleIgnoresP(browser, url) {
     await watchDrawsAndWakeLocks(page);
     await page.keyboard.press('p');
     await afterInput(page);
-    const title = await watch(page, 1000);
-    check(`title: P does nothing, the title goes on moving (${title.changed} pixels changed in 1 s)`,
+    const title = await watch(page, 1000, { frames: kMovingFrames });
+    check(`title: P does nothing, the title goes on moving (${title.changed} pixels changed in 1 s and ` +
+          `${title.frames} frames)`,
           title.changed > 100);
     check(`title: no "paused" (${title.word} white pixels)`, title.word < kWordPixels / 2);
     await page.close();

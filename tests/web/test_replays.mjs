@@ -22,7 +22,7 @@ import { afterFrames, afterInput, laneNow, openGame, removeBefore, timeouts, tit
     from './lib/game_page.mjs';
 import { kServerStartMs, scratch, sleep, start, waitFor } from './lib/helpers.mjs';
 import { cutOff, describeCut, isCut } from './lib/layout_facts.mjs';
-import { checkNoErrors } from './lib/paused_game.mjs';
+import { checkNoErrors, untilPaused } from './lib/paused_game.mjs';
 import { decodePng } from './lib/png.mjs';
 import { afterWatching, clickOn, refuseClipboard, replayFrame, replayLabelPixels, replayNote, shown }
     from './lib/replay_page.mjs';
@@ -118,8 +118,11 @@ async function watchLink(browser, link, best, frames) {
     check(`the link plays its replay at once: the word "replay" shows (${label.yellow} yellow pixels), ` +
           `${normal.toFixed(2)} of its frames a frame (1 wanted)`, label.yellow > 30 && normal > 0.85 && normal <= 1);
 
+    // Held from the picture that shows "paused" on, which the frame that
+    // takes the pause draws, then watched for a second: a held replay runs
+    // no frame to count.
     await page.keyboard.press('p');
-    await sleep(300);
+    await untilPaused(page);
     const [held, ticks] = [await replayFrame(page), await timeouts(page)];
     await sleep(1000);
     const [heldAfter, ticksAfter] = [await replayFrame(page), await timeouts(page)];
@@ -253,7 +256,7 @@ async function tapOn(page, selector) {
 // pauses and goes on, the Fast button speeds it, and nothing is cut off.
 async function tappedOnPhone(page) {
     await tapOn(page, '#game');
-    await sleep(300);
+    await untilPaused(page);
     const held = await replayFrame(page);
     await sleep(1000);
     const heldAfter = await replayFrame(page);

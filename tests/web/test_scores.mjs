@@ -138,6 +138,11 @@ async function submitUnderName(page, scores, best) {
     await page.keyboard.press('Enter');
     const ranked = await boardWhen(page, 'the board to rank the game', (board) => /^ranked/.test(board.note) &&
                                    board.lines.length > 0);
+    // The server writes a request's line once its answer is sent: the page
+    // may have it, and the board after it, before the line is there.
+    const accepted = new RegExp(` POST /api/games/${ranked.ids[0]}/replay 201 `);
+    await waitFor('the server\'s line of the game submitted', () => scores.log().some((line) => accepted.test(line)),
+                  20000).catch(() => {});
     const kept = await page.evaluate(() => localStorage.getItem('zelmur-name'));
     const [rank, name, score] = ranked.lines[0];
     check(`submitted: "${ranked.note}", the board shows ${JSON.stringify(ranked.lines)} (rank 1, "zelmur 1!", ` +

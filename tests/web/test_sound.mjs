@@ -5,7 +5,9 @@
 // that still plays and the firing effect heard when the cannon fires.
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterInput, listen, listenBetween, listenUntilFrame, musicAfterFirstGesture, openGame, round, timeouts, uncaughtErrors, untilFrame } from './lib/game_page.mjs';
+import {
+    laneNow, listenBetween, listenUntilFrame, musicAfterFirstGesture, openGame, round, timeouts, uncaughtErrors, untilFrame,
+} from './lib/game_page.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -24,6 +26,10 @@ const kFirstShot = { from: 90, to: 160 };
 // Where music that did not load must stay silent: from half a second of play
 // to four seconds, before the first shot.
 const kQuietAfter = { from: 10, to: 80 };
+// The title before any gesture, listened to for 30 of its frames, a second
+// and a half of a quiet machine: the page fetches its music at once, and a
+// page that played it unasked would play it in that time.
+const kQuietTitleFrames = 30;
 
 // The same bytes every run: junk that no decoder takes for a sound.
 function junk(count, seed) {
@@ -70,7 +76,7 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
     const server = await serveFolder(www, { replaced });
     try {
         const { page, record } = await openGame(browser, server.url);
-        const before = await listen(page, 1500);
+        const before = await listenUntilFrame(page, (await timeouts(page)) + kQuietTitleFrames);
         check(`${name}: silence before the first gesture (${describe(before)})`, silent(before));
 
         await kGestures[gesture](page);
@@ -97,12 +103,11 @@ async function oneCase(browser, www, { file, gesture, replaced, music }) {
                   `(${describe(shot)}, loudest over ${kEffectLoudest} wanted; listening from frame ` +
                   `${Math.max(reached, kFirstShot.from)})`, shot.loudest > kEffectLoudest && reached <= kFirstShot.from);
             const title = await titleBrightness(page);
+            const first = highlightLane(await canvasPicture(page));
             await page.keyboard.press('ArrowRight');
-            await afterInput(page);
-            const lane = highlightLane(await canvasPicture(page));
+            const lane = await laneNow(page, { wanted: (first + 1) % 14 });
             await page.keyboard.press('ArrowRight');
-            await afterInput(page);
-            const next = highlightLane(await canvasPicture(page));
+            const next = await laneNow(page, { wanted: (lane + 1) % 14 });
             check(`${name}: the game plays (title gone: brightest grey ${title}; Right moves lane ${lane} to ${next})`,
                   title < 10 && lane >= 0 && next === (lane + 1) % 14);
         }

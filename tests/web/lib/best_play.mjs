@@ -2,17 +2,18 @@
 // with the arrows under the one nearest the rim until the line under the
 // canvas shows a best score.
 import { canvasPicture, highlightLane, tunnelPlace } from './canvas_picture.mjs';
-import { afterFrames } from './game_page.mjs';
+import { afterFrames, timeouts } from './game_page.mjs';
 
 const kLanes = 14;
 // A shot is a red ring on its spoke between the inner ring (radius 50) and
 // the rim (about 190, where it is caught from 160 on); the cannon's red ring
 // stays within 60 of the centre, the red "life N" at the top left beyond 290.
 const kShotRadius = { inner: 80, outer: 200 };
-// Long enough for a few shots: the cannon first fires 5 s into play (later
-// on a busy machine), a shot takes 3.5 s more to reach the ring where it is
-// caught, and the next follow a second apart.
-const kCatchMs = 90000;
+// Long enough for a few shots, in the game's frames, which a busy machine
+// draws more slowly: the cannon first fires 100 frames into play, a shot
+// takes 70 more to reach the ring where it is caught, and the next follow 20
+// apart. 90 s of a quiet machine.
+const kCatchFrames = 1800;
 // How many of the game's frames go by between looks at the picture. A shot
 // flies from the inner ring to where it is caught in some 70 frames and is
 // first seen some 15 frames out: a look every 8 finds it with 40 or more to
@@ -62,12 +63,13 @@ function outermostShot(picture, bare) {
 export async function playUntilBest(page) {
     const bare = await canvasPicture(page);
     const started = Date.now();
+    const last = (await timeouts(page)) + kCatchFrames;
     let steered = 0;
     let looks = 0;
     let frames = kLookFrames.steering;
     for (;;) {
         const line = await bestLine(page);
-        if (line.shown || Date.now() - started > kCatchMs) return { line, ms: Date.now() - started, steered, looks };
+        if (line.shown || (await timeouts(page)) > last) return { line, ms: Date.now() - started, steered, looks };
         await afterFrames(page, frames);
         const picture = await canvasPicture(page);
         looks += 1;

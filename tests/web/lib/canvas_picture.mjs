@@ -1,6 +1,7 @@
 // Reading the game's picture as a player sees it: a screenshot of the canvas
 // as the browser composited it, read the way the desktop tests read a window
 // (tests/e2e/test_play.sh, test_picture.sh).
+import { sleep, waitFor } from './helpers.mjs';
 import { decodePng } from './png.mjs';
 
 // The game's own coordinates: the canvas is 800x600 game pixels.
@@ -106,15 +107,32 @@ export function brightest(picture, box) {
 export const kTitleBox = { x: 320, y: 20, w: 160, h: 21 };
 
 // titleBrightness(page, tries): the title takes a new random colour every
-// frame, now and then a very dark one, so the brightest of a few looks.
+// frame, now and then a very dark one, so the brightest of a few looks, each
+// at a frame of its own (nextFrame).
 export async function titleBrightness(page, tries = 5) {
     let most = 0;
     for (let i = 0; i < tries; ++i) {
         most = Math.max(most, brightest(await canvasArea(page, kTitleBox)).grey);
-        if (most > 30) break;
-        await new Promise((resolve) => setTimeout(resolve, 150));
+        if (most > 30 || i + 1 === tries) break;
+        await nextFrame(page);
     }
     return most;
+}
+
+// The page's timer callbacks so far, one for each frame of the game, or null
+// on a page without the test's probes (lib/page_probes.mjs).
+const framesSoFar = (page) => page.evaluate(() => window.__browserTestProbe?.callbacks.timeout ?? null);
+
+// A moment for the game to draw another frame: a look at the same frame again
+// tells nothing new, and a busy machine draws a frame in far more than the
+// 50 ms of a quiet one. Where the frames cannot be counted (WebKit's page
+// served offline, without the probes) 150 ms; where none comes in 2 s (a page
+// whose game has stopped) the look is taken all the same, as the check's.
+async function nextFrame(page) {
+    const now = await framesSoFar(page);
+    if (now === null) return sleep(150);
+    await waitFor('another frame of the game', async () => (await framesSoFar(page)) > now, 2000, 20)
+        .catch(() => {});
 }
 
 // litShare(picture): the share of pixels that are not black (a channel

@@ -1,8 +1,10 @@
 // A game in play, paused and resumed, watched from outside: the draw calls
 // and wake locks it makes (attached after the load, so the game itself
 // carries no hook), its picture and its sound.
-import { canvasBox, canvasPicture, gamePoint, pictureDifference } from './canvas_picture.mjs';
-import { listen, listenBetween, openGame, probeCounts, round, timeouts, uncaughtErrors } from './game_page.mjs';
+import { canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, pictureDifference } from './canvas_picture.mjs';
+import {
+    afterFrames, listen, listenBetween, openGame, probeCounts, round, timeouts, uncaughtErrors, untilFrame,
+} from './game_page.mjs';
 import { sleep, waitFor } from './helpers.mjs';
 import { check } from './report.mjs';
 
@@ -82,12 +84,17 @@ export const kRedrawLimitTicks = 15;
 const kWordBox = { x: 330, y: 285, w: 140, h: 30 };
 export const kWordPixels = 40;
 
-export function wordPixels({ width, data }) {
+// The word's pixels whose every channel is `level` or more (white unless
+// told), in a picture of the canvas at any size.
+export function wordPixels({ width, height, data }, level = 250) {
+    const [sx, sy] = [width / kGameWidth, height / kGameHeight];
+    const [left, right] = [Math.floor(kWordBox.x * sx), Math.ceil((kWordBox.x + kWordBox.w) * sx)];
+    const [top, bottom] = [Math.floor(kWordBox.y * sy), Math.ceil((kWordBox.y + kWordBox.h) * sy)];
     let white = 0;
-    for (let y = kWordBox.y; y < kWordBox.y + kWordBox.h; ++y) {
-        for (let x = kWordBox.x; x < kWordBox.x + kWordBox.w; ++x) {
+    for (let y = top; y < bottom; ++y) {
+        for (let x = left; x < right; ++x) {
             const p = (y * width + x) * 4;
-            if (data[p] >= 250 && data[p + 1] >= 250 && data[p + 2] >= 250) white += 1;
+            if (data[p] >= level && data[p + 1] >= level && data[p + 2] >= level) white += 1;
         }
     }
     return white;
@@ -113,25 +120,44 @@ export async function soundBetween(page, from, to) {
 
 const callbackTotal = ({ timeout, interval, frame }) => timeout + interval + frame;
 
-// Over `ms`: the draw calls made, the timer and animation-frame callbacks run,
-// and the pictures at both ends (unless the page is out of sight, where a
-// screenshot would bring it to the front). With `firstShows`, the first
-// picture is taken again, every quarter of a second for up to 5 s, until
-// firstShows(picture) holds: Firefox on a busy machine has shown the picture
-// from before a pause's last frame after that frame had been drawn.
-export async function watch(page, ms, { pictures = true, firstShows = null } = {}) {
-    let first = pictures ? await canvasPicture(page) : null;
-    for (let looks = 0; first && firstShows && !firstShows(first) && looks < 20; ++looks) {
+// The frames a picture that moves is watched over at least: half the second
+// of a quiet machine.
+export const kMovingFrames = 10;
+
+// pictureShowing(page, shows): the canvas's picture, taken again every
+// quarter of a second while shows(picture) does not hold, for up to 20 s; the
+// last one taken. What a picture is waited for here comes with no frame to
+// count (a pause stops them): Firefox and WebKit on a busy machine have shown
+// the picture from before a pause's last frame after that frame had been
+// drawn, for a second and more.
+export async function pictureShowing(page, shows, ms = 20000) {
+    const end = Date.now() + ms;
+    let picture = await canvasPicture(page);
+    while (!shows(picture) && Date.now() < end) {
         await sleep(250);
-        first = await canvasPicture(page);
+        picture = await canvasPicture(page);
     }
+    return picture;
+}
+
+// Over `ms`, and over `frames` of the game's frames at least where the game
+// draws (a busy machine draws fewer in the time): the draw calls made, the
+// timer and animation-frame callbacks run, and the pictures at both ends
+// (unless the page is out of sight, where a screenshot would bring it to the
+// front). With `firstShows`, the first picture is the first that shows it
+// (pictureShowing).
+export async function watch(page, ms, { pictures = true, firstShows = null, frames = 0 } = {}) {
+    const first = !pictures ? null : firstShows ? await pictureShowing(page, firstShows) : await canvasPicture(page);
     const before = { probe: await probeCounts(page), draws: await drawsNow(page) };
     await sleep(ms);
+    // Frames that stop coming (a game that froze) are the checks' to tell.
+    if (frames > 0) await untilFrame(page, before.probe.callbacks.timeout + frames).catch(() => {});
     const second = pictures ? await canvasPicture(page) : null;
     const after = { probe: await probeCounts(page), draws: await drawsNow(page) };
     return {
         draws: after.draws.draws - before.draws.draws,
         callbacks: callbackTotal(after.probe.callbacks) - callbackTotal(before.probe.callbacks),
+        frames: after.probe.callbacks.timeout - before.probe.callbacks.timeout,
         changed: pictures ? pictureDifference(first, second).differing : null,
         word: pictures ? wordPixels(second) : null,
         wakeLocksHeld: after.draws.wakeLocksHeld,
@@ -139,11 +165,13 @@ export async function watch(page, ms, { pictures = true, firstShows = null } = {
     };
 }
 
+// A page in play for 30 of the game's frames, a second and a half on a quiet
+// machine: its first gesture has started the music's decoding.
 export async function startPlaying(browser, url) {
     const opened = await openGame(browser, url);
     await watchDrawsAndWakeLocks(opened.page);
     await opened.page.keyboard.press(' ');
-    await sleep(1500);
+    await afterFrames(opened.page, 30);
     return opened;
 }
 
@@ -163,8 +191,21 @@ export async function afterPause(page) {
     }, 20000, 50);
 }
 
-// A picture with "paused" over it.
-export const showsPaused = (picture) => wordPixels(picture) >= kWordPixels;
+// A picture with "paused" over it. Where the canvas is shown smaller than the
+// game's 800 x 600 (a phone's), the word's strokes are thinner than a pixel of
+// it and come out a light grey (every channel 190 to 230 at 640 x 480), and
+// fewer of them.
+export function showsPaused(picture) {
+    const scale = (picture.width / kGameWidth) * (picture.height / kGameHeight);
+    return scale < 1 ? wordPixels(picture, 180) >= kWordPixels * scale : wordPixels(picture) >= kWordPixels;
+}
+
+// untilPaused(page): once the picture shows "paused", drawn as the pause is
+// taken, after which the game runs no frame; whether it came (a pause that
+// never shows is the check's to find).
+export async function untilPaused(page) {
+    return showsPaused(await pictureShowing(page, showsPaused));
+}
 
 export async function checkPaused(page, when) {
     const still = await watch(page, 1000, { firstShows: showsPaused });
@@ -189,8 +230,9 @@ export async function checkPlaying(page, when) {
     // do not pass for music): listened for first, as the screenshots below
     // take a busy machine past those frames.
     const heard = await soundBetween(page, from + 30, from + 54);
-    const moving = await watch(page, 1000);
-    check(`${when}: the picture moves (${moving.changed} pixels changed in 1 s, ${moving.draws} draw calls)`,
+    const moving = await watch(page, 1000, { frames: kMovingFrames });
+    check(`${when}: the picture moves (${moving.changed} pixels changed in 1 s and ${moving.frames} frames, ` +
+          `${moving.draws} draw calls)`,
           moving.changed > 100 && moving.draws > 0);
     check(`${when}: "paused" is gone (${moving.word} white pixels)`, moving.word < kWordPixels / 2);
     check(`${when}: the music is heard (RMS ${round(heard.rms)}, contexts ${heard.states.join('/')})`,
