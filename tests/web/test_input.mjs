@@ -5,14 +5,17 @@
 // rest).
 import { kViewport, launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, canvasPicture, gamePoint, highlightLane, spokePoint, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, afterInput, laneNow, openGame, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
-import { sleep } from './lib/helpers.mjs';
+import { afterFrames, laneNow, openGame, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
+import { sleep, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { tap, touchStart } from './lib/touch.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
 
 const kLanes = 14;
+// The longest the page may take to refit its canvas to a resized window: a
+// rendering step of the browser's; only a page that never refits reaches it.
+const kRefitMs = 30000;
 const wrap = (lane) => ((lane % kLanes) + kLanes) % kLanes;
 
 
@@ -127,10 +130,17 @@ async function touchDrag(page) {
 // The page scales the canvas to the window: a drag still takes the lane under
 // the pointer, read from the scaled picture.
 async function dragInLargerWindow(page) {
+    const before = await canvasBox(page);
     await page.setViewport({ ...kViewport, width: 1000, height: 850 });
-    await afterInput(page);
-    const box = await canvasBox(page);
-    info(`window 1000x850: the canvas shows at ${box.width}x${box.height}`);
+    // The page fits the canvas to the window at the browser's next rendering
+    // step after the resize, which a busy machine may hold up for seconds.
+    let box = before;
+    await waitFor('the canvas to fit the larger window', async () => {
+        box = await canvasBox(page);
+        return box.width !== before.width || box.height !== before.height;
+    }, kRefitMs).catch(() => {});
+    check(`window 1000x850: the canvas grows with it (${box.width}x${box.height}, ${before.width}x${before.height} before)`,
+          box.width > before.width && box.height > before.height);
     const from = await pointAtSpoke(page, 0);
     await page.mouse.move(from.x, from.y);
     await page.mouse.down();

@@ -17,7 +17,7 @@ import { cutOff, describeCut, isCut } from './lib/layout_facts.mjs';
 import { afterPause } from './lib/paused_game.mjs';
 import { base64url, replayBytes } from './lib/replay_bytes.mjs';
 import { clickOn, refuseClipboard, replayNote } from './lib/replay_page.mjs';
-import { sleep, waitFor } from './lib/helpers.mjs';
+import { waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { paceStandIn } from './lib/pace_stand_in.mjs';
@@ -67,16 +67,25 @@ function bufferAgrees(facts) {
     return { matches, wanted };
 }
 
-// The page's facts once its drawing buffer has caught up with the canvas's
-// size (a resize reaches the buffer at the browser's next rendering step,
-// later on a loaded machine), or after two seconds as they are.
-async function settledFacts(page) {
+// The longest the page may take to fit its canvas and drawing buffer to a
+// screen: the browser's next frame or two, which a busy machine may hold up
+// for seconds; only a page whose buffer never follows reaches it.
+const kSettleMs = 30000;
+
+const sameBox = (a, b) => a.width === b.width && a.height === b.height;
+
+// settledFacts(page, {leaving}): the page's facts once its drawing buffer
+// agrees with the canvas's box (a resize reaches the buffer at the browser's
+// next rendering step, later on a busy machine) and, given the box of the
+// screen before, once the canvas has left that box (the page refits the
+// canvas at the browser's next rendering step after the window changes,
+// until then old box and old buffer agree); as they are after kSettleMs.
+async function settledFacts(page, { leaving = null } = {}) {
     let facts;
-    for (let i = 0; i < 10; ++i) {
-        if (i > 0) await sleep(200);
+    await waitFor('the canvas and its drawing buffer to fit the screen', async () => {
         facts = await pageFacts(page);
-        if (bufferAgrees(facts).matches) break;
-    }
+        return bufferAgrees(facts).matches && !(leaving && sameBox(facts.box, leaving));
+    }, kSettleMs).catch(() => {});
     return facts;
 }
 
@@ -185,10 +194,12 @@ async function onScreen(browser, url, { name, viewport }) {
     await dragTakesTheLane(game, name, touchOnly);
     // Paused, the picture holds still; the highlight stands on lane 8, far
     // from the spoke measured.
+    // The first gesture took the line's sound note away, which refits the
+    // canvas: the picture is read once the buffer has followed.
     await game.keyboard.press('p');
     await afterPause(game);
+    const now = await settledFacts(game);
     const picture = await canvasPicture(game);
-    const now = await pageFacts(game);
     const section = spokeCrossSection(picture);
     const shown = `${picture.width} x ${picture.height} screen pixels (the buffer ${now.buffer.width} x ` +
                   `${now.buffer.height}), ${section.scale.toFixed(3)} to the game's one`;
@@ -209,13 +220,16 @@ async function onScreen(browser, url, { name, viewport }) {
 // The phone turns while the game is paused: the buffer follows, and the
 // paused picture is drawn again at once at the new size (a new buffer is blank).
 async function phoneTurns(page) {
+    const portrait = (await pageFacts(page)).box;
     await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, ...kPhone });
-    const facts = await settledFacts(page);
+    const facts = await settledFacts(page, { leaving: portrait });
     const lit = litShare(await canvasPicture(page));
     check(`turned to landscape while paused: the picture is there (${(lit * 100).toFixed(2)}% of it lit)`, lit > 0.01);
     const { matches, wanted } = bufferAgrees(facts);
-    check(`turned to landscape: the drawing buffer follows, ${Math.round(wanted.width)} x ${Math.round(wanted.height)} ` +
-          `(it is ${facts.buffer.width} x ${facts.buffer.height})`, matches);
+    const refitted = !sameBox(facts.box, portrait);
+    check(`turned to landscape: the canvas refits (${facts.box.width} x ${facts.box.height}, ${portrait.width} x ` +
+          `${portrait.height} before) and the drawing buffer follows, ${Math.round(wanted.width)} x ` +
+          `${Math.round(wanted.height)} (it is ${facts.buffer.width} x ${facts.buffer.height})`, refitted && matches);
 }
 
 // A screen of 320 x 568, the smallest phone still in use: nothing is cut off.
