@@ -9,7 +9,7 @@ import { askSeed, base64url, board, isRefusal, playAndSubmit, submit } from './l
 import { rawExchange, request } from './lib/http.mjs';
 import { replayFields } from './lib/replay_fields.mjs';
 import { runScoresTest } from './lib/run_scores_test.mjs';
-import { cpuTicks, exitOf } from './lib/server.mjs';
+import { cpuTicks, exitOf, loggedRequests } from './lib/server.mjs';
 import { gzipSync } from 'node:zlib';
 
 // A server that ranks a scripted game at once and limits no one.
@@ -258,18 +258,25 @@ async function pace({ serve, maker }) {
     const kPace = 150;
     const paced = await serve(['--fastest-pace', String(kPace), '--seed-every', '0', '--submit-every', '0'],
                               undefined);
+    // The player started and at work before the seed is asked for, so that
+    // the time the early submission takes is the server's and the game's.
+    const player = maker();
+    await player.make(0);
     const handedOut = Date.now();
     const { id, seed } = await askSeed(paced);
-    const replay = await maker().make(seed);
+    // The server handed the seed out before its answer came.
+    const seedCame = Date.now();
+    const replay = await player.make(seed);
     const shortFrames = replayFields(replay).frames;
     const early = await submit(paced, id, { name: 'ann', replay });
     const waitedMs = Date.now() - handedOut;
     const dueMs = ((shortFrames / kPace - 2) / 1.05) * 1000;
     check(`a game of ${shortFrames} frames sent ${waitedMs} ms after its seed, at ${kPace} frames a second: ` +
           `${early.status}`, early.status === 422 && (await board(paced)).length === 0 && waitedMs < dueMs);
-    // The rule is the server's clock against the game's frames: the wait
-    // is the rule itself, with half a second to spare.
-    await sleep(Math.max(0, dueMs + 500 - (Date.now() - handedOut)));
+    // The rule is the server's clock against the game's frames, from the
+    // moment it handed the seed out: the wait is the rule itself, counted
+    // from the seed's answer, with half a second to spare.
+    await sleep(Math.max(0, dueMs + 500 - (Date.now() - seedCame)));
     const later = await submit(paced, id, { name: 'ann', replay });
     check(`the same game sent once its time has come: ${later.status} ${later.text}`, later.status === 201);
 }
@@ -296,9 +303,11 @@ async function requestLog({ db, serve, maker }) {
     await asked('GET', `/api/board?limit=3&who=${name}`);
     await asked('GET', `/api/games/${seed.id}/replay`);
     await asked('GET', '/api/board?limit=abc');
+    // A line is written once its answer is sent: each request's own line is
+    // waited for, then the server stopped, so that the log is all it wrote.
+    // Two answers a moment apart may be logged in either order.
+    await loggedRequests(server, sent);
     await server.stop();
-    // A line is written once its answer is sent, so two answers a moment
-    // apart may be logged in either order.
     const log = server.log;
     const kLine = /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ 127\.0\.0\.1 (GET|POST) (\S+) (\d{3}) \d+ ms$/;
     const logged = log.map((line) => kLine.exec(line)?.slice(1).join(' ') ?? line).sort();

@@ -10,6 +10,7 @@ import { sleep } from '../web/lib/helpers.mjs';
 import { askSeed, base64url, board, isRefusal, submit } from './lib/games.mjs';
 import { rawExchange, request } from './lib/http.mjs';
 import { runScoresTest } from './lib/run_scores_test.mjs';
+import { loggedRequests } from './lib/server.mjs';
 
 // Retry-After in whole seconds, from 1 to `most`; NaN where it is not.
 function retryAfter(answer, most) {
@@ -134,9 +135,17 @@ async function submitTooOften({ serve, maker }) {
           `is new (${lastNew.status}) and one that names a new one first (${firstNew.status})`,
           statuses.slice(0, kBurst).every((s) => s === 201) && statuses[kBurst] === 429 &&
           lastNew.status === 201 && firstNew.status === 429);
+    // Each of those requests' own line, once written, names the address the
+    // server took for its client.
+    const sentVia = [...statuses.map((status, i) => ({ game: behind[i], status, address: '10.1.1.1' })),
+                     { game: behind[kBurst + 1], status: lastNew.status, address: '10.2.2.2' },
+                     { game: behind[kBurst + 2], status: firstNew.status, address: '10.1.1.1' }];
+    const lines = await loggedRequests(proxied, sentVia.map(({ game, status, address }) =>
+        ({ method: 'POST', path: `/api/games/${game.id}/replay`, status, address })));
     const addresses = proxied.log.map((line) => line.split(' ')[1]);
-    check(`the log names the client behind the proxy: ${[...new Set(addresses)].join(', ')}`,
-          addresses.includes('10.1.1.1') && addresses.includes('10.2.2.2'));
+    check(`the log names the client behind the proxy: ${[...new Set(addresses)].join(', ')} ` +
+          `(${lines.filter(Boolean).length} of the ${lines.length} requests through it logged with theirs)`,
+          lines.every(Boolean));
     await proxied.stop();
 
     // The wait the server asks for is the rule itself.
