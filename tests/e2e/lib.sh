@@ -32,6 +32,7 @@ GAME_WIN=''
 GAME_WINDOW_MS=''
 GAME_STATUS=''
 GAME_START_NS=''
+GAME_FRAMES=''
 
 # --- Reporting ------------------------------------------------------------
 
@@ -74,6 +75,8 @@ e2e_setup() {
         e2e_abort "no runnable zelmur binary given"
     fi
     ZELMUR="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+    # The real game with a watcher of its frames (tests/e2e/stills/stills.cpp).
+    STILLS="$(dirname "$ZELMUR")/tests/zelmur_stills"
 
     local tool
     local sink_tools=()
@@ -294,15 +297,18 @@ rms_windows() {
 
 # silent_stretch WAV THRESHOLD: reads the capture's tenths of a second as
 # "sound, a silent stretch (RMS under THRESHOLD), sound again" and prints:
-# the longest silent stretch (s), its RMS, the RMS before it and the RMS
-# after it (0 where there is nothing before or after).
+# the longest silent stretch (s) after the first sound, its RMS, the RMS
+# before it and the RMS after it (0 where there is nothing before or after).
+# The silence before the first sound is the game starting, which a busy
+# machine makes longer than any pause.
 silent_stretch() {
     rms_windows "$1" | awk -v silent="$2" '
         { r[NR] = $1 }
         END {
-            best = 0; run = 0
+            best = 0; run = 0; heard = 0
             for (i = 1; i <= NR; i++) {
-                if (r[i] < silent) { run++; if (run > best) { best = run; end = i } } else run = 0
+                if (r[i] >= silent) { heard = 1; run = 0 }
+                else if (heard) { run++; if (run > best) { best = run; end = i } }
             }
             start = end - best + 1
             for (i = 1; i <= NR; i++) {
@@ -326,15 +332,16 @@ float_cmp() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# wait_heard WAV: polls the growing capture for up to 20 s while the game
-# runs, until something louder than the caller's AUDIBLE is in it. Sets PEAK (its loudest
-# sample so far) and HEARD_MS (the milliseconds it took; empty if nothing).
+# wait_heard WAV: polls the growing capture while the game runs, until
+# something louder than the caller's AUDIBLE is in it (two minutes at most:
+# the limit only stops a game that went wrong). Sets PEAK (its loudest sample
+# so far) and HEARD_MS (the milliseconds it took; empty if nothing).
 wait_heard() {
     local started
     started=$(now_ms)
     HEARD_MS=''
     PEAK=''
-    while game_alive && [ $(($(now_ms) - started)) -lt 20000 ]; do
+    while game_alive && [ $(($(now_ms) - started)) -lt 120000 ]; do
         PEAK=$(wav_stat "$1" Maximum)
         if float_cmp "${PEAK:-0}" '>' "$AUDIBLE"; then
             HEARD_MS=$(($(now_ms) - started))
@@ -343,6 +350,21 @@ wait_heard() {
         sleep 0.25
     done
     return 1
+}
+
+# wait_until SECONDS COMMAND...: runs COMMAND every 20 ms until it succeeds
+# while the game runs, and once more when it has ended or SECONDS have
+# passed (a limit that only a game gone wrong reaches); its status.
+wait_until() {
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        if ! game_alive || [ "$SECONDS" -ge "$end" ]; then
+            "$@"
+            return
+        fi
+        sleep 0.02
+    done
 }
 
 # game_start DIR [VAR=value...]: starts the game in DIR with extra environment.
@@ -375,6 +397,7 @@ game_launch() {
     split_env_words "$@"
     GAME_WIN=''
     GAME_STATUS=''
+    GAME_FRAMES=''
     GAME_START_NS=$(date +%s%N)
     (
         cd "$GAME_DIR" || exit 127
@@ -383,6 +406,39 @@ game_launch() {
     ) &
     GAME_PID=$!
     track_pid "$GAME_PID"
+}
+
+# game_start_counted DIR [ENV-WORD...] [-- ARGUMENT...]: as game_start, with
+# the stills build, which counts the frames it shows (frames_shown), so that
+# a test waits for the game's own frames rather than for time.
+game_start_counted() {
+    local dir=$1 frames
+    shift
+    [ -x "$STILLS" ] || e2e_abort "no stills build at $STILLS (build the tests)"
+    E2E_COUNTED=$((${E2E_COUNTED:-0} + 1))
+    frames="$E2E_TMP/frames-$E2E_COUNTED"
+    mkdir -p "$frames"
+    game_launch "$dir" "$STILLS" STILLS_DIR="$frames" STILLS_COUNT=1 "$@"
+    GAME_FRAMES=$frames
+}
+
+# frames_shown: the pictures the counted run has shown so far.
+frames_shown() {
+    local shown=0
+    [ -n "$GAME_FRAMES" ] || e2e_abort "frames counted of a run not started with game_start_counted"
+    { read -r shown _ <"$GAME_FRAMES/count"; } 2>/dev/null
+    echo "${shown:-0}"
+}
+
+# frames_reach N: the counted run has shown N pictures.
+frames_reach() { [ "$(frames_shown)" -ge "$1" ]; }
+
+# wait_frames N: waits until the counted run has shown N more pictures than
+# it had; false if it ended or stopped showing them (paused, say) first.
+wait_frames() {
+    local want
+    want=$(($(frames_shown) + $1))
+    wait_until 120 frames_reach "$want"
 }
 
 # game_run DIR SECONDS [ENV-WORD...] [-- ARGUMENT...]: runs the game in DIR
@@ -424,19 +480,58 @@ check_no_core() {
 }
 
 # windows_watch / windows_made: counts the windows made on the display between
-# the two calls, as the X server reports them to the root window's watcher.
+# the two calls, as the X server reports them to a watcher of the root
+# window. A window of the watch's own marks each end: once the watcher has
+# written the first, it hears of every window made after it; once it has
+# written the second, of every window made before it.
 windows_watch() {
     WINDOWS_LOG="$E2E_TMP/windows.$RANDOM"
     xev -root -event substructure >"$WINDOWS_LOG" 2>&1 &
     WINDOWS_PID=$!
     track_pid "$WINDOWS_PID"
-    sleep 0.3  # xev needs a moment to ask for the root window's events
+    WINDOWS_FROM=$(windows_mark) || e2e_abort "the window watcher on $DISPLAY reported no window in a minute"
 }
 
 windows_made() {
-    sleep 0.2
+    local to
+    to=$(windows_mark) || e2e_abort "the window watcher on $DISPLAY stopped reporting windows"
     stop_pid "$WINDOWS_PID"
-    grep -c '^CreateNotify' "$WINDOWS_LOG"
+    awk -v from="$WINDOWS_FROM" -v to="$to" 'NR > from && NR < to && /^CreateNotify/ { n++ } END { print n + 0 }' \
+        "$WINDOWS_LOG"
+}
+
+# windows_mark: shows a marking window until the watcher reports it being
+# made (the watcher starts hearing of windows some moment after it starts);
+# prints the line of the log that does.
+windows_mark() {
+    local start=$SECONDS mark pid id i line
+    while [ $((SECONDS - start)) -lt 60 ]; do
+        E2E_MARKS=$((${E2E_MARKS:-0} + 1))
+        mark="zelmur-watch-mark-$$-$E2E_MARKS"
+        xev -name "$mark" >/dev/null 2>&1 &
+        pid=$!
+        id=''
+        for i in $(seq 1 250); do
+            [ -n "$id" ] || id=$(xdotool search --name "^$mark\$" 2>/dev/null | head -n 1)
+            if [ -n "$id" ]; then
+                # The last window made of that number: numbers come again
+                # as clients come and go.
+                line=$(awk -v id="$(printf '0x%x' "$id")" '
+                    /^CreateNotify/ { header = NR; next }
+                    header == NR - 1 && index($0, " window " id ",") { found = header }
+                    END { if (found) print found }' "$WINDOWS_LOG")
+                if [ -n "$line" ]; then
+                    stop_pid "$pid"
+                    echo "$line"
+                    return 0
+                fi
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.02
+        done
+        stop_pid "$pid"
+    done
+    return 1
 }
 
 game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
@@ -530,6 +625,12 @@ game_keys() {
     timeout 5 xdotool key --delay 20 "$@" >/dev/null 2>&1
 }
 
+# game_keys_taken KEY...: game_keys into a counted run, then two of its
+# frames: the second began after the keys were sent, so it has taken them in.
+game_keys_taken() {
+    game_keys "$@" && wait_frames 2
+}
+
 # game_click: a real left click in the middle of the window.
 game_click() {
     game_focus || return 1
@@ -537,9 +638,11 @@ game_click() {
 }
 
 # game_wait_exit [SECONDS]: waits for the game to end and sets GAME_STATUS;
-# a game still running after the limit is killed and reported as "hung".
+# a game still running after the limit (a minute unless told: a game ends
+# within a second of being asked, a busy machine's within a few) is killed
+# and reported as "hung".
 game_wait_exit() {
-    local limit=$((${1:-5} * 1000)) start
+    local limit=$((${1:-60} * 1000)) start
     start=$(now_ms)
     while game_alive && [ $(($(now_ms) - start)) -lt "$limit" ]; do sleep 0.02; done
     if game_alive; then
@@ -567,7 +670,7 @@ game_quit_escape() {
         game_stop
         return 1
     fi
-    game_wait_exit 5
+    game_wait_exit
 }
 
 # highlight_lane PNG WIDTH HEIGHT: in a screenshot of the game window, the lane

@@ -28,17 +28,32 @@ tone_music() {
     return 1
 }
 
-# run_with_capture NAME [tone]: a game in a fresh folder, its sound recorded
-# into $dir/out.wav; false (with a failure) if its window never showed.
+# run_with_capture NAME [tone]: a counted game in a fresh folder, its sound
+# recorded into $dir/out.wav; false (with a failure) if its window never showed.
 run_with_capture() {
     dir=$(new_run_dir "$1")
     [ "${2:-}" = tone ] && { tone_music "$dir" || return 1; }
     sink_server_capture_env "$dir" || e2e_abort "no audio capture"
-    game_start "$dir" "${CAPTURE_ENV[@]}"
+    game_start_counted "$dir" "${CAPTURE_ENV[@]}"
     game_wait_window && return 0
     game_why_no_window
     fail "$1: $GAME_WHY"
     return 1
+}
+
+# mute_key: M, taken in; MUTED_AT is the moment it has been (the sound is off
+# from a moment before).
+mute_key() {
+    game_keys_taken m
+    MUTED_AT=$(now_ms)
+}
+
+# unmute_key: M again; MUTED_S is how long the sound was off at least: from
+# the first M taken in to this one sent. Returns once it is taken in.
+unmute_key() {
+    game_keys m
+    MUTED_S=$(seconds_since "$MUTED_AT")
+    wait_frames 2
 }
 
 seconds_since() { awk -v ms="$(($(now_ms) - $1))" 'BEGIN { printf "%.1f", ms / 1000 }'; }
@@ -58,57 +73,53 @@ heard_after_silence() {
 
 # --- M during play: silence, the game going on, and M again ----------------
 if run_with_capture mute; then
-    game_keys space
-    sleep 2
-    game_keys m
-    muted_at=$(now_ms)
-    # The first shot is fired some 5 s into play: muted, it is not heard either.
-    sleep 1
-    two_shots muted
-    check "muted: the game plays on (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-0}" -gt 100 ]
+    game_keys_taken space
+    wait_frames 40
+    mute_key
+    # The first shot is fired on the 101st frame of play: muted, it is not
+    # heard either. The sound stays off until 120 frames after M, past it.
+    wait_frames 20
+    two_shots muted 20
+    check "muted: the game plays on (${CHANGED:-?} pixels changed in 20 frames)" [ "${CHANGED:-0}" -gt 100 ]
     check "muted: no \"paused\" (${WHITE:-?} white pixels at the centre)" [ "${WHITE:-99}" -lt 20 ]
-    sleep 5
-    game_keys m
-    muted_s=$(seconds_since "$muted_at")
+    wait_frames 80
+    unmute_key
     sleep 3
     game_quit_escape
-    check_clean_end "mute"
     sink_capture_done
-    heard_after_silence "mute" "$muted_s"
+    check_clean_end "mute"
+    heard_after_silence "mute" "$MUTED_S"
 fi
 
 # --- The music waits where it was -----------------------------------------
 if run_with_capture place tone; then
     sleep 1
-    game_keys m
-    muted_at=$(now_ms)
+    mute_key
     sleep 5
-    game_keys m
-    muted_s=$(seconds_since "$muted_at")
+    unmute_key
     sleep 1.5
     game_quit_escape
-    check_clean_end "place"
     sink_capture_done
-    heard_after_silence "place (the tone goes on where it stopped)" "$muted_s"
+    check_clean_end "place"
+    heard_after_silence "place (the tone goes on where it stopped)" "$MUTED_S"
 fi
 
 # --- A game lost while muted: its music starts again from the beginning -----
 if run_with_capture gameover tone; then
     # Past the tone, into the music's silence, then play and M.
     sleep 3.5
-    game_keys space m
-    muted_at=$(now_ms)
+    game_keys_taken space m
+    MUTED_AT=$(now_ms)
     wait_for_title
-    check "game over: a game without input ends while muted (after ${LOST:-more than 90} s)" [ -n "$LOST" ]
+    check "game over: a game without input ends while muted (after ${LOST:-more than 300} s)" [ -n "$LOST" ]
     sleep 1
-    game_keys m
-    muted_s=$(seconds_since "$muted_at")
+    unmute_key
     sleep 2
     game_quit_escape
-    check_clean_end "game over"
     sink_capture_done
+    check_clean_end "game over"
     # The silence began with the music's own, half a second before M.
-    heard_after_silence "game over (the tone from the beginning)" "$muted_s"
+    heard_after_silence "game over (the tone from the beginning)" "$MUTED_S"
 fi
 
 e2e_finish

@@ -20,35 +20,31 @@ AUDIBLE=0.01   # RMS of the real music is about 0.1
 SILENT=0.001
 MAX_PAUSED_CPU=1   # per cent of one core
 
-# start_playing DIR [ENV...]: a game in DIR, its window shown and play
-# started with Space; false (with a failure) if it never showed.
+# start_playing DIR [ENV...]: a counted game in DIR, its window shown and
+# play started with Space; false (with a failure) if it never showed.
 start_playing() {
     local name
     name=$(basename "$1")
-    game_start "$@"
+    game_start_counted "$@"
     if ! game_wait_window; then
         game_why_no_window
         fail "$name: $GAME_WHY"
         return 1
     fi
-    game_keys space
+    game_keys_taken space
 }
 
 # --- P on the title -------------------------------------------------------
 sink_silent_env || e2e_abort "no audio output"
 dir=$(new_run_dir title)
-game_start "$dir" "${SILENT_ENV[@]}"
+game_start_counted "$dir" "${SILENT_ENV[@]}"
 if game_wait_window; then
-    game_keys p
-    sleep 0.3
-    shoot title-a
-    sleep 1
-    shoot title-b
-    diff=$(pixels_differing title-a title-b)
-    check "title: P does nothing, the title goes on moving (${diff:-?} pixels changed in 1 s)" \
-        [ "${diff:-0}" -gt 100 ]
-    white=$(centre_white title-b)
-    check "title: no \"paused\" at the centre (${white:-?} white pixels)" [ "${white:-1}" -lt 20 ]
+    # Taken in two frames on, or never if P held the title.
+    game_keys_taken p
+    two_shots title 20
+    check "title: P does nothing, the title goes on moving (${CHANGED:-?} pixels changed in 20 frames)" \
+        [ "${CHANGED:-0}" -gt 100 ]
+    check "title: no \"paused\" at the centre (${WHITE:-?} white pixels)" [ "${WHITE:-1}" -lt 20 ]
     game_quit_escape
     check_clean_end "title"
 else
@@ -60,14 +56,14 @@ fi
 dir=$(new_run_dir pause)
 sink_server_capture_env "$dir" || e2e_abort "no audio capture"
 if start_playing "$dir" "${CAPTURE_ENV[@]}"; then
-    sleep 2
-    shoot playing-a
-    sleep 1
-    shoot playing-b
-    moving=$(pixels_differing playing-a playing-b)
+    wait_frames 40
+    two_shots playing 20
+    moving=$CHANGED
     game_keys p
+    # The pause is timed from the picture that shows it, which comes after
+    # the game has taken P in: the music falls silent from then on.
+    shoot_until paused-now paused_shown
     paused_at=$(now_ms)
-    sleep 0.5
     two_shots paused
     check "P during play: the picture holds (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-1}" -eq 0 ]
     check "P during play: \"paused\" at the centre (${WHITE:-?} white pixels)" [ "${WHITE:-0}" -ge 40 ]
@@ -84,16 +80,17 @@ if start_playing "$dir" "${CAPTURE_ENV[@]}"; then
         [ "$(pixels_differing paused-a paused-later-b)" -eq 0 ]
     game_keys p
     paused_ms=$(($(now_ms) - paused_at))
-    sleep 1
-    two_shots resumed
-    check "P again resumes: the picture moves (${moving:-?} pixels changed in 1 s before the pause, ${CHANGED:-?} after)" \
+    # Frames again once P is taken in; none while the game stays paused.
+    wait_frames 2
+    two_shots resumed 20
+    check "P again resumes: the picture moves (${moving:-?} pixels changed in 20 frames before the pause, ${CHANGED:-?} after)" \
         [ "${CHANGED:-0}" -gt 100 ]
     check "P again resumes: \"paused\" is gone (${WHITE:-?} white pixels)" [ "${WHITE:-99}" -lt 20 ]
     sleep 2
     run_ms=$(($(now_ms) - GAME_START_NS / 1000000))
     game_quit_escape
-    check_clean_end "pause"
     sink_capture_done
+    check_clean_end "pause"
     paused_s=$(awk -v ms="$paused_ms" 'BEGIN { printf "%.1f", ms / 1000 }')
     read -r stretch quiet before after <<<"$(silent_stretch "$dir/out.wav" "$SILENT")"
     length=$(wav_stat "$dir/out.wav" Length)
@@ -109,35 +106,33 @@ start_wm
 sink_silent_env || e2e_abort "no audio output"
 dir=$(new_run_dir focus)
 if start_playing "$dir" "${SILENT_ENV[@]}"; then
-    sleep 1
+    wait_frames 20
     xev -name zelmur-other-window >/dev/null 2>&1 &
     other=$!
     track_pid "$other"
     other_win=''
-    for _ in $(seq 1 100); do
+    other_shown() {
         other_win=$(xdotool search --onlyvisible --name '^zelmur-other-window$' 2>/dev/null | head -n 1)
-        [ -n "$other_win" ] && break
-        sleep 0.1
-    done
+        [ -n "$other_win" ]
+    }
+    wait_until 60 other_shown
     check "a second client's window shows" [ -n "$other_win" ]
     timeout 5 xdotool windowactivate --sync "$other_win" >/dev/null 2>&1
-    sleep 0.5
+    shoot_until unfocused-now paused_shown
     two_shots unfocused
     check "another window in front: the game's picture holds (${CHANGED:-?} pixels changed in 1 s)" \
         [ "${CHANGED:-1}" -eq 0 ]
     check "another window in front: \"paused\" shows (${WHITE:-?} white pixels)" [ "${WHITE:-0}" -ge 40 ]
+    # The game has the focus back once the window manager says so; a game
+    # that resumed on it would move within the second watched.
     game_focus
     sleep 0.5
     two_shots refocused
     check "the focus back: the game stays paused until the player resumes (${CHANGED:-?} pixels changed, ${WHITE:-?} white pixels of the word)" \
         [ "${CHANGED:-1}" -eq 0 -a "${WHITE:-0}" -ge 40 ]
-    game_keys space
-    sleep 1
-    shoot spaced-a
-    sleep 1
-    shoot spaced-b
-    moved=$(pixels_differing spaced-a spaced-b)
-    check "Space resumes (${moved:-?} pixels changed in 1 s)" [ "${moved:-0}" -gt 100 ]
+    game_keys_taken space
+    two_shots spaced 20
+    check "Space resumes (${CHANGED:-?} pixels changed in 20 frames)" [ "${CHANGED:-0}" -gt 100 ]
     stop_pid "$other"
     game_quit_escape
     check_clean_end "focus"
