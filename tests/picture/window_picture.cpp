@@ -11,6 +11,7 @@
 #include "platform/desktop/sfml_compat.h"
 
 // After SFML's headers: Xlib's macros would clash with their names.
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -52,24 +53,41 @@ bool savePng(const std::vector<std::uint8_t>& rgba, unsigned width, unsigned hei
     return image.saveToFile(path);
 }
 
+// Waits until every frame's copy to the screen, sent on SFML's own
+// connection to the X server (the one its OpenGL context draws through), has
+// been carried out: the server answers that connection's XSync only once it
+// has done all that came before. A read on another connection after that
+// sees the last frame.
+bool waitUntilDrawn(sf::RenderWindow& window) {
+    if (!window.setActive(true)) return false;
+    Display* const drawing = glXGetCurrentDisplay();
+    if (drawing == nullptr) return false;
+    glFinish();
+    XSync(drawing, False);
+    return true;
+}
+
 }  // namespace
 
 bool waitUntilShown(sf::RenderWindow& window) {
     XConnection x;
     if (x.get() == nullptr) return false;
-    for (int tries = 0; tries < 200; ++tries) {
+    // The server maps a window at once; a busy machine may keep the answer
+    // back for seconds, only a server that never shows it for this long.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
         discardEvents(window);
         XWindowAttributes attributes;
         if (XGetWindowAttributes(x.get(), nativeHandle(window), &attributes) != 0 &&
             attributes.map_state == IsViewable) {
             return true;
         }
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
 }
 
-bool saveShownPicture(const sf::RenderWindow& window, const std::string& path) {
+bool saveShownPicture(sf::RenderWindow& window, const std::string& path) {
     XConnection x;
     if (x.get() == nullptr) {
         std::fputs("cannot open the X display to read the window\n", stderr);
@@ -77,10 +95,10 @@ bool saveShownPicture(const sf::RenderWindow& window, const std::string& path) {
     }
     const unsigned width = window.getSize().x;
     const unsigned height = window.getSize().y;
-    // The last frame's copy to the screen goes out on SFML's own connection;
-    // a moment lets the server finish it before this connection reads.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    XSync(x.get(), False);
+    if (!waitUntilDrawn(window)) {
+        std::fputs("the window's OpenGL context is not at hand to finish its frames\n", stderr);
+        return false;
+    }
     XImage* image =
         XGetImage(x.get(), nativeHandle(window), 0, 0, width, height, AllPlanes, ZPixmap);
     if (image == nullptr) {
