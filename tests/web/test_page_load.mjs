@@ -1,10 +1,11 @@
 // The page loads as a player opens it: the game runs with no console error,
 // asks for nothing outside its own origin, and shows the title on its canvas;
 // a browser without WebGL or WebAssembly gets a message naming what is missing.
+import { readdirSync } from 'node:fs';
 import { launchBrowser, kMissingFeatures } from './lib/browsers.mjs';
 import { brightest, canvasPicture, titleBrightness } from './lib/canvas_picture.mjs';
-import { openGame, pageState, uncaughtErrors, waitForState } from './lib/game_page.mjs';
-import { sleep } from './lib/helpers.mjs';
+import { afterFrames, openGame, pageState, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { waitFor } from './lib/helpers.mjs';
 import { pageProbes } from './lib/page_probes.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -13,7 +14,28 @@ import { serveFolder } from './lib/static_server.mjs';
 // The files the contract names, which a working page must have fetched.
 const kGameFiles = ['zelmur.js', 'zelmur.wasm'];
 
-async function loadsAndShowsTitle(browser, server) {
+// The frames the game runs before what the page asked for and reported is
+// counted: a second of a quiet machine's.
+const kRunFrames = 20;
+// The longest the page may take to ask for its sounds, which it fetches once
+// its first frame is out: a moment, which a busy machine may stretch.
+const kSoundsAskedMs = 30000;
+
+// The page's sounds: every .ogg file of its folder.
+const soundsOf = (www) => readdirSync(www).filter((name) => name.endsWith('.ogg'));
+
+// settledLoad(page, record, server, sounds): once the game has run for
+// kRunFrames and the page has asked for each of its sounds, in or outside
+// the served folder, as its server and its own record of requests say.
+async function settledLoad(page, record, server, sounds) {
+    await afterFrames(page, kRunFrames);
+    const asked = (name, names) => names.some((url) => url === name || url.endsWith(`/${name}`));
+    await waitFor('the page to ask for its sounds', () =>
+        sounds.every((name) => asked(name, server.requests) && asked(name, record.requests)), kSoundsAskedMs)
+        .catch(() => {});
+}
+
+async function loadsAndShowsTitle(browser, server, soundFiles) {
     const started = Date.now();
     const { page, record } = await openGame(browser, server.url);
     const runningMs = Date.now() - started;
@@ -38,8 +60,9 @@ async function loadsAndShowsTitle(browser, server) {
     check(`the tunnel's lower rim is drawn below the centre (largest red ${rim} round (400, 481), 200 wanted)`,
           rim >= 200);
 
-    // The game runs a while before its requests and errors are counted.
-    await sleep(1000);
+    // The game runs a while, and asks for its sounds, before its requests
+    // and errors are counted.
+    await settledLoad(page, record, server, soundFiles);
     const origin = new URL(server.url).origin;
     const requests = [...record.requests];
     info(`${requests.length} requests: ${requests.map((url) => url.replace(origin, '')).join(' ')}`);
@@ -60,7 +83,7 @@ async function loadsAndShowsTitle(browser, server) {
           record.consoleErrors.length === 0);
     const errors = await uncaughtErrors(page, record);
     check(`no uncaught error (${errors.length}: ${errors.join(' | ')})`, errors.length === 0);
-    check(`still running after a second ("${await pageState(page)}")`, (await pageState(page)) === 'running');
+    check(`still running after ${kRunFrames} frames ("${await pageState(page)}")`, (await pageState(page)) === 'running');
     await page.close();
 }
 
@@ -74,7 +97,7 @@ async function namesWhatIsMissing(options, server, missing) {
         await page.evaluateOnNewDocument(pageProbes);
         await page.goto(server.url, { waitUntil: 'load' });
         const word = missing === 'webgl' ? 'WebGL' : 'WebAssembly';
-        await waitForState(page, 'unsupported', 15000).catch(() => {});
+        await waitForState(page, 'unsupported').catch(() => {});
         const state = await pageState(page);
         const message = await page.$eval('#message', (element) => ({
             text: element.textContent.trim(),
@@ -97,6 +120,7 @@ async function runsFromAnyFolder(browser, www) {
     try {
         const { page, record } = await openGame(browser, server.url);
         const title = await titleBrightness(page);
+        await settledLoad(page, record, server, soundsOf(www));
         const outside = server.requests.filter((name) => name.startsWith('!'));
         check(`served under /games/zelmur/: the game runs and shows its title (brightest grey ${title}), ` +
               `nothing asked outside the folder (${outside.join(' ') || 'none'})`,
@@ -120,7 +144,7 @@ await runTest(async (options) => {
     try {
         const browser = await launchBrowser(options.browser);
         try {
-            await loadsAndShowsTitle(browser.browser, server);
+            await loadsAndShowsTitle(browser.browser, server, soundsOf(options.www));
             await runsFromAnyFolder(browser.browser, options.www);
         } finally {
             await browser.close();
