@@ -8,11 +8,11 @@
 // the pads themselves in test_gamepads.mjs.
 import { launchBrowser } from './lib/browsers.mjs';
 import { afterFrames, afterInput, openGame, removeBefore } from './lib/game_page.mjs';
-import { waitFor } from './lib/helpers.mjs';
 import { afterPause, checkNoErrors, watch, watchDrawsAndWakeLocks } from './lib/paused_game.mjs';
 import { check } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
+import { heardVisibility, keepPendingTimers, untilHeard, untilTimersRun } from './lib/waits_screens.mjs';
 
 // The stand-in: window's "gamepadconnected" listeners, as the page adds and
 // removes them.
@@ -59,6 +59,9 @@ async function styleAndLayout(page) {
 }
 
 async function pausedDoesNothing(page, chromium) {
+    // Counted once the page's one-off timers from before the pause (its
+    // load's) have run; any the pause sets are counted.
+    await untilTimersRun(page);
     await page.keyboard.press('p');
     await afterPause(page);
     const before = chromium ? await styleAndLayout(page) : null;
@@ -83,15 +86,14 @@ async function pausedDoesNothing(page, chromium) {
 
 // Behind another tab, the title listens for no pad either; in front again, it does.
 async function hiddenTitle(browser, page) {
+    await heardVisibility(page);
     const other = await browser.newPage();
     await other.bringToFront();
-    await waitFor('the page hidden behind another', async () =>
-        (await page.evaluate(() => document.visibilityState)) === 'hidden', 10000);
+    await untilHeard(page, 'hidden', 'the title behind another tab:');
     const hidden = await padListeners(page);
     await other.close();
     await page.bringToFront();
-    await waitFor('the page in front again', async () =>
-        (await page.evaluate(() => document.visibilityState)) === 'visible', 10000);
+    await untilHeard(page, 'visible', 'the title in front again:');
     const shown = await padListeners(page);
     check(`the title behind another tab: no "gamepadconnected" listener (${hidden}); in front again, ${shown}`,
           hidden === 0 && shown === 1);
@@ -101,7 +103,7 @@ await runTest(async (options) => {
     const server = await serveFolder(options.www);
     const browser = await launchBrowser(options.browser);
     try {
-        const opened = await openGame(browser.browser, server.url, { before: [padListenerCount] });
+        const opened = await openGame(browser.browser, server.url, { before: [padListenerCount, keepPendingTimers] });
         const { page, record } = opened;
         await watchDrawsAndWakeLocks(page);
         // The load's own changes (the sound's note, the best score) are made.

@@ -14,31 +14,7 @@ import {
 import { check } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
-import { openGameKeepingTimers, untilTimersRun } from './lib/waits_screens.mjs';
-
-// The longest a browser may take to hide a page behind another or show it
-// again, and to tell the page: a moment, which a busy machine may stretch.
-const kVisibilityMs = 30000;
-
-// The page's visibility as a listener of the test's, added after the page's
-// own, last heard it: when it has heard a change, the page has taken it in
-// (the browser may tell the page's listeners a while after the state has
-// changed, and the game stops or starts its frames in its listener).
-async function heardVisibility(page) {
-    return page.evaluate(() => {
-        if (!window.__visibilityHeard) {
-            const heard = { state: document.visibilityState };
-            Object.defineProperty(window, '__visibilityHeard', { value: heard });
-            document.addEventListener('visibilitychange', () => { heard.state = document.visibilityState; });
-        }
-        return window.__visibilityHeard.state === document.visibilityState ? document.visibilityState : 'changing';
-    });
-}
-
-// untilHeard(page, state, what): waits for the page to have heard that it is `state`.
-async function untilHeard(page, state, what) {
-    await waitFor(`${what} ${state}`, async () => (await heardVisibility(page)) === state, kVisibilityMs);
-}
+import { heardVisibility, openGameKeepingTimers, untilHeard, untilTimersRun } from './lib/waits_screens.mjs';
 
 // behindAnotherTab(browser, page, what): another tab brought in front of the
 // page, what the page does meanwhile checked (no frame, no sound), then the
