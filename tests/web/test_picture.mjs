@@ -23,6 +23,13 @@ import { serveFolder } from './lib/static_server.mjs';
 
 const run = promisify(execFile);
 
+// The longest the recorded frames' page may take to draw `frames` of them,
+// one to a browser frame: its WebAssembly compiled, as a game's page's is in a
+// second or two that a busy machine may make a minute (lib/game_page.mjs
+// waitForState), and each frame, at three times the picture's size in a
+// software renderer, as long as half a second.
+const drawnLimitMs = (frames) => 60000 + 500 * frames;
+
 const kScales = [1, 2, 3];
 
 const kScenes = [
@@ -163,7 +170,7 @@ await runTest(async (options) => {
                         throw new Error(`the page could not draw them: ${await page.$eval('#message', (m) => m.textContent)}`);
                     }
                     return state === 'done';
-                }, 30000);
+                }, drawnLimitMs(frames));
                 // At the game's size, the canvas as the browser shows it.
                 const drawn = scale === 1 ? await canvasPicture(page) : await drawnAtScale(page, scale);
                 await page.close();
