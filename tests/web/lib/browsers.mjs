@@ -8,7 +8,7 @@
 import puppeteer from 'puppeteer-core';
 import { existsSync } from 'node:fs';
 import { startDisplay } from './display.mjs';
-import { track, untrack } from './helpers.mjs';
+import { kServerStartMs, track, untrack } from './helpers.mjs';
 import { startSoundServer } from './sound_server.mjs';
 import { launchWebKit } from './webkit_browser.mjs';
 
@@ -47,6 +47,8 @@ async function launchChromium(missing) {
         headless: true,
         args,
         defaultViewport: kViewport,
+        // As long as a helper server may take to start, not puppeteer's 30 s.
+        timeout: kServerStartMs,
     });
 }
 
@@ -63,6 +65,9 @@ async function launchFirefox(missing, devicePixelRatio) {
         protocol: 'webDriverBiDi',
         executablePath: firstExisting(kFirefoxPaths, 'Firefox ESR'),
         headless: false,
+        // As long as a helper server may take to start, not puppeteer's 30 s,
+        // which Firefox on a display of its own on a busy machine may near.
+        timeout: kServerStartMs,
         env,
         extraPrefsFirefox: {
             'webgl.force-enabled': missing !== 'webgl',

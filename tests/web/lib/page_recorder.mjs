@@ -22,11 +22,13 @@ export function pageRecorder() {
         value: {
             // take(): everything kept since the last take, oldest first.
             take: () => kept.splice(0),
-            // painted(): resolves once what has changed has been drawn; at
-            // once for a page out of sight, which draws nothing.
+            // painted(): resolves once what has changed has been drawn, two
+            // of the browser's frames on, which a busy machine may hold up
+            // well past their 33 ms; at once for a page out of sight, which
+            // draws nothing, and after 5 s for one that draws no frame.
             painted: () => new Promise((resolve) => {
                 if (document.visibilityState === 'hidden') resolve();
-                setTimer(resolve, 1000);
+                setTimer(resolve, 5000);
                 nextFrame(() => nextFrame(resolve));
             }),
         },

@@ -32,6 +32,9 @@ function commandFailed(error, what) {
     return error;
 }
 
+// The longest a window may take to show its page at a new size.
+const kResizeMs = 30000;
+
 const kButtons = { left: 0, middle: 1, right: 2 };
 const point = (x, y) => ({ x: Math.round(x), y: Math.round(y) });
 
@@ -216,12 +219,16 @@ export class WebKitPage {
         const rect = await this.run((driver) => windowOf(driver).getRect());
         let outer = { width: rect.width + width - shownWidth, height: rect.height + height - shownHeight };
         for (let tries = 0; tries < 5 && (shownWidth !== width || shownHeight !== height); ++tries) {
+            const before = [shownWidth, shownHeight].join();
             await this.run((driver) => windowOf(driver).setRect({ x: 0, y: 0, ...outer }));
-            // The page learns its new size a moment after the window has it.
+            // The page learns its new size a moment after the window has it,
+            // many moments on a busy machine: the size it shows is read once
+            // it is the one asked for or another than before, since the next
+            // try's window is reckoned from it.
             await waitFor('the window to take its new size', async () => {
                 [shownWidth, shownHeight] = await inner();
-                return shownWidth === width && shownHeight === height;
-            }, 3000, 100).catch(() => {});
+                return (shownWidth === width && shownHeight === height) || [shownWidth, shownHeight].join() !== before;
+            }, kResizeMs, 100).catch(() => {});
             outer = { width: outer.width + width - shownWidth, height: outer.height + height - shownHeight };
         }
         if (shownWidth !== width || shownHeight !== height) {
