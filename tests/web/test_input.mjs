@@ -13,10 +13,11 @@ import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
 
 const kLanes = 14;
+const wrap = (lane) => ((lane % kLanes) + kLanes) % kLanes;
+
 // The longest the page may take to refit its canvas to a resized window: a
 // rendering step of the browser's; only a page that never refits reaches it.
 const kRefitMs = 30000;
-const wrap = (lane) => ((lane % kLanes) + kLanes) % kLanes;
 
 
 async function pointAtSpoke(page, lane) {

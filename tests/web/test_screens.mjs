@@ -193,9 +193,9 @@ async function onScreen(browser, url, { name, viewport }) {
 
     await dragTakesTheLane(game, name, touchOnly);
     // Paused, the picture holds still; the highlight stands on lane 8, far
-    // from the spoke measured.
-    // The first gesture took the line's sound note away, which refits the
-    // canvas: the picture is read once the buffer has followed.
+    // from the spoke measured. The first gesture took the sound note off the
+    // line under the canvas, which refits it: the picture is read once the
+    // drawing buffer has followed.
     await game.keyboard.press('p');
     await afterPause(game);
     const now = await settledFacts(game);
