@@ -96,14 +96,15 @@ sink_server_capture_env() {
 # than 0.34 s for a core (a capture lost 36 of 64 s so). NOTE says when it
 # is held.
 sink_hold_pipe() {
-    local i
+    local started=$SECONDS
     perl -e 'open(my $pipe, "+<", $ARGV[0]) or die "$ARGV[0]: $!\n";
              fcntl($pipe, 1031, 1 << 20) or die "F_SETPIPE_SZ: $!\n";  # F_SETPIPE_SZ
              open(my $note, ">", $ARGV[1]) or die; print $note "held\n"; close $note;
              sleep' "$1" "$2" 2>>"$2.log" &
     SINK_HOLDER_PID=$!
     track_pid "$SINK_HOLDER_PID"
-    for i in $(seq 1 200); do
+    # Held at once; a busy machine may take a few seconds to start perl.
+    while [ $((SECONDS - started)) -lt 60 ]; do
         [ -s "$2" ] && return 0
         kill -0 "$SINK_HOLDER_PID" 2>/dev/null || break
         sleep 0.05

@@ -86,11 +86,14 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" </d
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -f "$numfile"' EXIT
 trap 'exit 143' TERM
-for _ in $(seq 100); do
+# Ready within a second; the minute allows for a machine made very busy.
+start=$(now_ms)
+while (($(now_ms) - start < 60000)); do
     [[ -s $numfile ]] && break
-    sleep 0.1
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.05
 done
-[[ -s $numfile ]] || { echo "Xvfb did not start" >&2; exit 96; }
+[[ -s $numfile ]] || { echo "Xvfb did not start in $(($(now_ms) - start)) ms" >&2; exit 96; }
 export DISPLAY=":$(cat "$numfile")"
 start=$(now_ms)
 "$@" 2>"$err" &
@@ -118,12 +121,14 @@ fi
 timeout 10 xdotool windowfocus --sync "$win"
 sleep "$HOLD"
 xdotool key Escape
-for _ in $(seq 75); do
+# It ends within a second, a busy machine's within a few.
+start=$(now_ms)
+while (($(now_ms) - start < 60000)); do
     kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
+    sleep 0.05
 done
 if kill -0 "$pid" 2>/dev/null; then
-    echo "the game was still running 15 s after Escape" >&2
+    echo "the game was still running a minute after Escape" >&2
     kill -9 "$pid"
     wait "$pid"
     exit 99
@@ -132,7 +137,9 @@ wait "$pid"
 EOF
     local unset_outputs=() var
     for var in "${SINK_VARIABLES[@]}"; do unset_outputs+=(-u "$var"); done
-    env "${unset_outputs[@]}" "${GAME_ENV[@]}" HOLD="$HOLD" timeout $((HOLD + 90)) \
+    # The limit stops only a run whose own waits (a minute for each of the X
+    # server, the window and the game's end) have gone wrong.
+    env "${unset_outputs[@]}" "${GAME_ENV[@]}" HOLD="$HOLD" timeout $((HOLD + 240)) \
         bash "$source_dir/scripts/private_network.sh" bash "$scratch/drive.sh" "$dir" "$scratch/game.err" "$@"
 }
 

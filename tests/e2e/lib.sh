@@ -295,6 +295,12 @@ rms_windows() {
         END { for (i = 0; i <= last; i++) printf "%.6f\n", cnt[i] ? sqrt(sum[i] / cnt[i]) : 0 }'
 }
 
+# first_heard WAV: the second of the capture at which its first tenth of a
+# second louder than the caller's AUDIBLE (RMS) begins; nothing if none is.
+first_heard() {
+    rms_windows "$1" | awk -v audible="$AUDIBLE" '$1 > audible { printf "%.1f\n", (NR - 1) / 10; exit }'
+}
+
 # silent_stretch WAV THRESHOLD: reads the capture's tenths of a second as
 # "sound, a silent stretch (RMS under THRESHOLD), sound again" and prints:
 # the longest silent stretch (s) after the first sound, its RMS, the RMS

@@ -8,7 +8,6 @@
 # STILLS_DIR/count; with STILLS_STOP_AT_WRITE=STEP it makes writing-STEP
 # and waits for ever at that step of writing a kept game.
 
-STILLS="$(dirname "$ZELMUR")/tests/zelmur_stills"
 [ -x "$STILLS" ] || e2e_abort "no stills build at $STILLS (build the tests)"
 KEPT_NAME='^zelmur-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}-score-[0-9]+(-[0-9]+)?\.zlmr$'
 

@@ -56,12 +56,27 @@ shoot_until() {
     done
 }
 
-# wait_for_title: looks four times a second, for up to five minutes, for the
-# title of a game lost without input (some 40 s of frames; a busy machine's
-# frames take longer); sets LOST to the seconds it took, or to nothing.
+# play_shown: two screenshots a frame of a counted run apart without the
+# title line (its random colour is never this dark two frames running).
+play_shown() {
+    local lit
+    shoot play-a
+    lit=$(title_lit play-a)
+    [ "${lit:-99}" -lt 10 ] || return 1
+    wait_frames 1 || return 1
+    shoot play-b
+    lit=$(title_lit play-b)
+    [ "${lit:-99}" -lt 10 ]
+}
+
+# wait_for_title: in a counted run, once play shows, looks four times a
+# second for up to five minutes for the title of a game lost without input
+# (some 40 s of frames; a busy machine's frames take longer); sets LOST to
+# the seconds it took, or to nothing (also if play never showed).
 wait_for_title() {
     local start=$SECONDS lit
     LOST=''
+    wait_until 60 play_shown || return
     while game_alive && [ $((SECONDS - start)) -lt 300 ]; do
         shoot waiting
         lit=$(title_lit waiting)

@@ -18,7 +18,8 @@ AUDIBLE=0.01   # RMS of the real music is about 0.1; a silent capture is 0
 SILENT=0.001
 
 # capture NAME SECONDS [empty-music]: a title-screen run of about SECONDS,
-# quit with Escape; sets $dir to the run's folder (capture in $dir/out.wav).
+# quit with Escape (with its music, not before the music is in the capture);
+# sets $dir to the run's folder (capture in $dir/out.wav).
 capture() {
     local name=$1 seconds=$2
     dir=$(new_run_dir "$name")
@@ -31,6 +32,7 @@ capture() {
         return 1
     fi
     sleep "$seconds"
+    [ "${3:-}" = empty-music ] || wait_heard "$dir/out.wav"
     game_quit_escape
     check_clean_end "$name" "$dir/out.wav"
 }
@@ -69,7 +71,7 @@ if game_wait_window; then
         pass "effects: a shot is heard once play has started (peak $PEAK)"
         info "first sound ${HEARD_MS} ms after Space"
     else
-        fail "effects: nothing heard within 20 s of play (peak ${PEAK:-?})"
+        fail "effects: nothing heard in two minutes of play (peak ${PEAK:-?})"
     fi
     sleep 0.5
     game_quit_escape
@@ -88,19 +90,21 @@ fi
 sink_capture_env "$dir" || e2e_abort "no audio capture"
 game_start "$dir" "${CAPTURE_ENV[@]}"
 if game_wait_window; then
-    # The music starts right after the window shows; the capture began earlier,
-    # when the audio device opened. Listen from 1.5 s to 2.5 s after that.
-    from=$(wav_stat "$dir/out.wav" Length)
-    from=$(awk -v l="${from:-0}" 'BEGIN { print l + 1.5 }')
-    until_len=$(awk -v f="$from" 'BEGIN { print f + 1.5 }')
-    started=$(now_ms)
-    while game_alive && [ $(($(now_ms) - started)) -lt 15000 ]; do
-        float_cmp "$(wav_stat "$dir/out.wav" Length)" '>' "$until_len" && break
-        sleep 0.25
-    done
+    # The music starts once the window shows; the capture began earlier, when
+    # the audio device opened. Listened to from 1.5 s to 2.5 s after the
+    # capture's first sound, once the capture reaches 3 s after it.
+    from=''
+    heard_long_enough() {
+        local first
+        first=$(first_heard "$dir/out.wav")
+        [ -n "$first" ] && from=$(awk -v f="$first" 'BEGIN { print f + 1.5 }') &&
+            float_cmp "$(wav_stat "$dir/out.wav" Length)" '>' "$(awk -v f="$first" 'BEGIN { print f + 3 }')" ||
+            { sleep 0.25; return 1; }
+    }
+    wait_until 120 heard_long_enough
     game_quit_escape
     check_clean_end loop "$dir/out.wav"
-    rms=$(sox "$dir/out.wav" -n trim "$from" 1 stat 2>&1 | awk '$1 == "RMS" { print $NF; exit }')
+    rms=$(sox "$dir/out.wav" -n trim "${from:-0}" 1 stat 2>&1 | awk '$1 == "RMS" { print $NF; exit }')
     info "loop: RMS from ${from} s to $(awk -v f="$from" 'BEGIN { print f + 1 }') s of the capture: ${rms:-?}"
     check "loop: the 1 s music is still heard after its first pass (RMS ${rms:-?} > $AUDIBLE)" \
         float_cmp "${rms:-0}" '>' "$AUDIBLE"

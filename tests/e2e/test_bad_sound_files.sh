@@ -68,6 +68,8 @@ for entry in "${CASES[@]}"; do
         continue
     fi
     sleep 1.5
+    # The intact music is in the capture before the game is asked to quit.
+    [ "$music_intact" = yes ] && wait_heard "$dir/out.wav"
     if ! game_alive; then
         game_wait_exit 1
         fail "$name: the game ended by itself (status $GAME_STATUS); stderr: $(crash_lines "$dir/stderr")"

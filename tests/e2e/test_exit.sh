@@ -12,12 +12,14 @@ e2e_setup "$@"
 start_x
 start_wm
 
-# How a run is started and how long it lasts before the quit:
+# How a run is started and how long it lasts before the quit, in seconds of
+# the game's frames (20 a second: the same moment of the game on a busy
+# machine, whose frames come later):
 #   title  - left at the title screen
 #   space  - Space starts play
 #   click  - a mouse click starts play
 #   burst  - Space and the quit key in one burst (start and quit in one frame)
-# The cannon first fires about 100 frames (some 5-6 s) after play starts.
+# The cannon first fires on the 101st frame of play (some 5 s).
 ESCAPE_CASES=(
     "title 0"
     "title 0.2"
@@ -48,10 +50,10 @@ CLOSE_CASES=(
 run_case() {
     local how=$1 start=$2 delay=$3
     label="$how: $start, quit after ${delay} s"
-    local dir conf
+    local dir frames
     dir=$(new_run_dir "run-$how-$start-$delay")
     sink_capture_env "$dir" || e2e_abort "no audio capture"
-    game_start "$dir" "${CAPTURE_ENV[@]}"
+    game_start_counted "$dir" "${CAPTURE_ENV[@]}"
     if ! game_wait_window; then
         game_why_no_window
         fail "$label: $GAME_WHY"
@@ -62,10 +64,11 @@ run_case() {
         space) game_keys space ;;
         click) game_click ;;
     esac
-    sleep "$delay"
+    frames=$(awk -v s="$delay" 'BEGIN { printf "%d", s * 20 + 0.5 }')
+    [ "$frames" -gt 0 ] && wait_frames "$frames"
     if [ "$start" = burst ] && [ "$how" = escape ]; then
         game_keys space Escape
-        game_wait_exit 5
+        game_wait_exit
     elif [ "$how" = escape ]; then
         game_quit_escape
     else
@@ -74,7 +77,7 @@ run_case() {
             GAME_STATUS='wmctrl failed'
             game_stop
         else
-            game_wait_exit 5
+            game_wait_exit
         fi
     fi
     check_clean_end "$label" "$dir/out.wav"

@@ -15,8 +15,10 @@ start_x
 
 STDERR_LIMIT=4096
 CPU_LIMIT=20   # per cent of one core
+AUDIBLE=0      # any sound at all, for wait_heard
 
-# short_run NAME [VAR=value...]: window, ~1.5 s at the title, Escape.
+# short_run NAME [VAR=value...]: window, ~1.5 s at the title, Escape; with
+# LISTEN set to a capture, not before the music is in it.
 short_run() {
     local name=$1
     shift
@@ -27,6 +29,7 @@ short_run() {
         return 1
     fi
     sleep 1.5
+    [ -n "${LISTEN:-}" ] && wait_heard "$LISTEN"
     game_quit_escape
     check_clean_end "$name"
 }
@@ -41,7 +44,7 @@ nothing_recorded() { ! recorded "$1"; }
 # --- The setting really leaves the game without a device ------------------
 dir=$(new_run_dir probe-capture)
 sink_capture_env "$dir" || e2e_abort "no audio capture"
-if short_run "probe, capture only" "${CAPTURE_ENV[@]}"; then
+if LISTEN="$dir/out.wav" short_run "probe, capture only" "${CAPTURE_ENV[@]}"; then
     check "probe: the capture alone records the game" recorded "$dir/out.wav"
 fi
 
@@ -56,13 +59,15 @@ fi
 dir=$(new_run_dir silent-10s)
 sink_no_device_env "$dir"
 hz=$(getconf CLK_TCK)
-game_start "$dir" "${NO_DEVICE_ENV[@]}"
+game_start_counted "$dir" "${NO_DEVICE_ENV[@]}"
 t0=$(now_ms)
 if game_wait_window; then
-    # Play starts after 2 s, so the cannon's first shots (~5 s later) ask for
-    # sounds that have nowhere to go.
+    # Play starts after 2 s, so the cannon's first shots (on the 101st frame
+    # of play) ask for sounds that have nowhere to go: the run lasts 10 s, and
+    # on a busy machine until 20 frames past the first shot.
     sleep 2
-    game_keys space
+    game_keys_taken space
+    wait_frames 120
     while game_alive && [ $(($(now_ms) - t0)) -lt 10000 ]; do sleep 0.1; done
     if game_alive; then
         ticks=$(cpu_ticks "$GAME_PID")

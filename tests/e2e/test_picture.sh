@@ -3,16 +3,12 @@
 # narrower than the title, and the light trails of a late level; checked on
 # real screenshots at a few robust points.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/screenshots.sh"
 E2E_TOOLS=(import convert)
 e2e_setup "$@"
 SHOWCASE="$(dirname "$ZELMUR")/tests/zelmur_showcase"
 start_x
 sink_silent_env || e2e_abort "no audio output"
-
-# shoot NAME: a screenshot of the game window.
-shoot() {
-    import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null
-}
 
 # region_max NAME W H X Y CHANNEL: brightest value (0..255) of a channel in a box.
 region_max() {
@@ -26,19 +22,13 @@ lit_share() {
         -format '%[fx:int(1000*mean)]' info: 2>/dev/null
 }
 
-# red_span NAME ROW: leftmost and rightmost clearly red pixel of a row.
-red_span() {
-    convert "$E2E_TMP/$1.png" -crop "x1+0+$2" +repage txt:- 2>/dev/null |
-        awk -F'[,: ()]+' '/^[0-9]/ { if ($3 > 120 && $4 < 60 && $5 < 60) { if (min == "") min = $1; max = $1 } }
-                          END { print min, max }'
-}
-
 dir=$(new_run_dir picture)
 
 # --- Title screen ---------------------------------------------------------
-game_start "$dir" "${SILENT_ENV[@]}"
+# The stills build counts its frames: the title is looked at 20 frames on.
+game_start_counted "$dir" "${SILENT_ENV[@]}"
 game_wait_window || e2e_abort "no window"
-sleep 1
+wait_frames 20
 shoot title
 check "title: the score line's first stroke is white at (15, 10)" \
     [ "$(region_max title 1 1 15 10 r)" -ge 200 -a "$(region_max title 1 1 15 10 b)" -ge 200 ]
@@ -56,7 +46,7 @@ title_seen() {
     [ "$(lit_share title)" -gt 0 ] || return 1
     for i in 1 2 3 4 5; do
         [ "$(title_bright "$shot")" -gt 30 ] && return 0
-        sleep 0.15
+        wait_frames 1
         shot=title-$i
         shoot "$shot"
     done
@@ -67,8 +57,7 @@ check "title: inside the inner ring, above the title line, is dark" \
     [ "$(region_max title 40 15 380 268 r)" -lt 40 ]
 
 # --- Play -----------------------------------------------------------------
-game_keys space
-sleep 0.3
+game_keys_taken space
 shoot start
 check "play: 'start!' shows in the middle of the window" \
     [ "$(convert "$E2E_TMP/start.png" -crop 140x50+330+270 +repage -colorspace gray \
@@ -79,22 +68,26 @@ check "play: the title line is gone" \
 
 # --- Resized window -------------------------------------------------------
 # The picture shows the new size once the game has taken it in and drawn a
-# frame at it: within a second on a quiet machine, and once, on a busy one,
-# a frame cut off at the old width after a second. So the picture is looked
-# at again, every half second for up to 10 s, while the tunnel is not where
-# the new size puts it; a tunnel that never gets there is still seen.
+# frame at it: a frame or two on a quiet machine, and once, on a busy one, a
+# frame cut off at the old width a second on. So the picture is looked at
+# again, a frame apart, while the tunnel is not where the new size puts it,
+# for up to a minute; a tunnel that never gets there is still seen.
 xdotool windowsize "$GAME_WIN" 1000 700
-sleep 1
+wait_frames 2
 resized_centred() { [ "$mid" -ge 497 -a "$mid" -le 503 ]; }
 resized_sized() { [ $((right - left)) -ge 690 -a $((right - left)) -le 700 ]; }
-for look in $(seq 1 20); do
+look=0
+resized_seen() {
+    look=$((look + 1))
     shoot resized
     read -r left right <<<"$(red_span resized 350)"
     left=${left:-0} right=${right:-0}
     mid=$(( (left + right) / 2 ))
-    resized_centred && resized_sized && break
-    sleep 0.5
-done
+    resized_centred && resized_sized && return 0
+    wait_frames 1
+    return 1
+}
+wait_until 60 resized_seen
 info "red span of row 350 after resizing to 1000x700: $left .. $right (look $look)"
 check "resized: the tunnel is centred at x 500 (got $mid)" resized_centred
 check "resized: the tunnel keeps its size (rim to rim $((right - left)) px)" resized_sized
@@ -102,12 +95,14 @@ check "resized: the bottom-right corner is faded to black" \
     [ "$(region_max resized 150 60 850 560 r)" -lt 20 ]
 
 # --- A window narrower than the title line --------------------------------
-game_keys Escape && game_wait_exit 5
+game_keys Escape && game_wait_exit
 check_clean_end "picture run"
-game_start "$dir" "${SILENT_ENV[@]}"
+game_start_counted "$dir" "${SILENT_ENV[@]}"
 game_wait_window || e2e_abort "no window for the narrow run"
 xdotool windowsize "$GAME_WIN" 300 200
-sleep 1.5
+# 30 frames at the small size, as the picture may follow the window a frame
+# or more late.
+wait_frames 30
 shoot narrow
 check "narrow: the game still runs at 300x200" game_alive
 check "narrow: the picture is the small window's (300x200)" \
@@ -115,9 +110,9 @@ check "narrow: the picture is the small window's (300x200)" \
 check "narrow: the score line is still drawn in its place" \
     [ "$(region_max narrow 1 1 15 10 g)" -ge 200 ]
 xdotool windowsize "$GAME_WIN" 12 9
-sleep 1
+wait_frames 20
 check "narrow: still running at 12x9" game_alive
-game_keys Escape && game_wait_exit 5
+game_keys Escape && game_wait_exit
 check_clean_end "narrow run"
 
 # --- Light trails at a late level ----------------------------------------
@@ -137,7 +132,7 @@ shoot_showcase() {
     info "$2: 60 frames played after $((waited / 10)) s of waiting"
     check "$2: the stand-in has played 60 frames" [ -e "$ready" ]
     shoot "$2"
-    game_keys Escape && game_wait_exit 5
+    game_keys Escape && game_wait_exit
 }
 shoot_showcase 1 level1
 shoot_showcase 40 level40

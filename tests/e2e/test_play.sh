@@ -10,9 +10,10 @@ e2e_setup "$@"
 start_x
 sink_silent_env || e2e_abort "no audio output"
 
-# lane_now [WIDTH HEIGHT]: the highlighted lane in a fresh screenshot.
+# lane_now [WIDTH HEIGHT]: the highlighted lane in a screenshot taken two of
+# the counted run's frames on, once whatever was sent before has been taken in.
 lane_now() {
-    sleep 0.25
+    wait_frames 2
     shoot lane
     highlight_lane "$E2E_TMP/lane.png" "${1:-800}" "${2:-600}"
 }
@@ -34,15 +35,15 @@ drag_to() {
 
 # --- Steering -------------------------------------------------------------
 dir=$(new_run_dir steer)
-game_start "$dir" "${SILENT_ENV[@]}"
+game_start_counted "$dir" "${SILENT_ENV[@]}"
 game_wait_window || e2e_abort "no window"
-sleep 0.5
+wait_frames 10
 # One lane a frame: after a whole turn of 14 frames the highlight is back
-# where it was, so a loaded machine may read the same lane twice; it moves if
-# any of a few readings, a little further apart each time, differ.
+# where it was, so two readings may show the same lane; it moves if any of a
+# few readings, a frame further apart each time, differ.
 lanes=()
-for gap in 0 0.1 0.2 0.3 0.4; do
-    sleep "$gap"
+for gap in 0 1 2 3 4; do
+    [ "$gap" -gt 0 ] && wait_frames "$gap"
     lanes+=("$(lane_now)")
     [ "$(printf '%s\n' "${lanes[@]}" | sort -u | wc -l)" -ge 2 ] && break
 done
@@ -51,8 +52,7 @@ check "title: the highlight moves by itself (lanes ${lanes[*]})" \
     [ "$(printf '%s\n' "${lanes[@]}" | grep -c '^-')" -eq 0 \
     -a "$(printf '%s\n' "${lanes[@]}" | sort -u | wc -l)" -ge 2 ]
 
-game_click
-sleep 0.3
+game_click && wait_frames 2
 shoot clicked
 check "a click starts play: the title line is gone" [ "$(title_lit clicked)" -lt 10 ]
 start=$(lane_now)
@@ -86,7 +86,8 @@ drag_to 2 800 600
 check "moving without a button keeps lane 7" [ "$(lane_now)" = 7 ]
 
 xdotool windowsize "$GAME_WIN" 1000 700
-sleep 0.5
+# Dragging is read against the picture at its new size.
+shoot_until resized tunnel_centred 1000 700 || info "the tunnel never showed centred in 1000x700"
 read -r x y <<<"$(spoke_point 0 1000 700)"
 xdotool mousemove --window "$GAME_WIN" "$x" "$y" mousedown 1 >/dev/null 2>&1
 for lane in 4 11; do
@@ -109,18 +110,14 @@ sleep 1.5
 game_keys space
 # The cannon fires first on the 101st frame of play, a little over 5 s on a
 # quiet machine and later on a busy one: the capture is read until the effect
-# is heard, for up to a minute.
+# is heard, for up to two minutes.
 # capture_peak TRIM...: the loudest sample of the capture within sox's trim
 # (read while it is still being written, so its header's length is ignored).
 capture_peak() {
     sox --ignore-length "$dir/out.wav" -n trim "$@" stat 2>&1 | awk '/^Maximum amplitude/ { print $3 }'
 }
-play_peak=''
-for _ in $(seq 1 120); do
-    sleep 0.5
-    play_peak=$(capture_peak 6)
-    float_cmp "${play_peak:-0}" '>' 0.05 && break
-done
+fired() { float_cmp "$(capture_peak 6)" '>' 0.05 || { sleep 0.5; return 1; }; }
+wait_until 120 fired
 game_quit_escape
 check_clean_end "firing run"
 title_peak=$(capture_peak 0 1.4)
@@ -132,11 +129,12 @@ check "the firing effect is heard once play has run 5 s" float_cmp "$play_peak" 
 # --- A game lost without input, and the music afterwards --------------------
 dir=$(new_run_dir gameover)
 sink_capture_env "$dir" || e2e_abort "no audio capture"
-game_start "$dir" "${CAPTURE_ENV[@]}"
+game_start_counted "$dir" "${CAPTURE_ENV[@]}"
 game_wait_window || e2e_abort "no window for the game-over run"
-game_keys space
+# Looked for once play has started: the title is there until Space is taken in.
+game_keys_taken space
 wait_for_title
-check "a game without input ends and the title returns (after ${LOST:-more than 90} s)" [ -n "$LOST" ]
+check "a game without input ends and the title returns (after ${LOST:-more than 300} s)" [ -n "$LOST" ]
 sleep 3
 game_quit_escape
 check_clean_end "game-over run"

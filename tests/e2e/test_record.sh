@@ -25,25 +25,18 @@ source "$(dirname "$0")/replays.sh"
 start_x
 sink_silent_env || e2e_abort "no audio output"
 
-# play_and_quit DIR KEYS...: once the window shows, Space starts play; once
-# the title has gone (a frame of play has been drawn) the keys are pressed
-# and Escape quits. Sets GAME_STATUS.
+# play_and_quit DIR KEYS...: once the window of the counted run shows, Space
+# starts play; once it has been taken in (a frame of play has been played)
+# the keys are pressed and Escape quits. Sets GAME_STATUS.
 play_and_quit() {
-    local dir=$1 i
+    local dir=$1
     shift
     if ! game_wait_window; then
         game_why_no_window
         fail "$(basename "$dir"): $GAME_WHY"
         return 1
     fi
-    game_keys space
-    # The title line takes a new random colour every frame, but never one
-    # this dark two frames running.
-    for i in $(seq 1 200); do
-        shoot started
-        [ "$(title_lit started)" -lt 10 ] && break
-        sleep 0.1
-    done
+    game_keys_taken space
     [ $# -gt 0 ] && game_keys "$@"
     game_quit_escape
 }
@@ -92,7 +85,7 @@ check "refused: nothing written into the folders named" \
 dir=$(new_run_dir nothing)
 mkdir "$dir/home"
 before=$(cd "$dir" && find . | sort)
-game_launch "$dir" "$ZELMUR" "${SILENT_ENV[@]}" HOME="$dir/home"
+game_start_counted "$dir" "${SILENT_ENV[@]}" HOME="$dir/home"
 if play_and_quit "$dir" Right Left; then
     check_clean_end "played without --record"
     # Libraries keep files of their own in HOME for any program that uses
@@ -120,7 +113,7 @@ fi
 dir=$(new_run_dir kept)
 mkdir "$dir/games"
 day_before=$(date +%Y-%m-%d)
-game_launch "$dir" "$ZELMUR" "${SILENT_ENV[@]}" -- --record games
+game_start_counted "$dir" "${SILENT_ENV[@]}" -- --record games
 if play_and_quit "$dir" Right Right Left; then
     check_clean_end "kept"
     kept=$(kept_files "$dir/games")
@@ -158,7 +151,7 @@ for step in opened written synced named; do
         continue
     fi
     kill -KILL "$GAME_PID"
-    game_wait_exit 5 2>/dev/null  # without the shell's word on the killed job
+    game_wait_exit 2>/dev/null  # without the shell's word on the killed job
     kept=$(kept_files "$dir/games")
     others=$(other_files "$dir/games")
     if [ "$step" = named ]; then
@@ -189,7 +182,7 @@ fi
 # --- The folder taken away during play ---------------------------------------
 dir=$(new_run_dir lost-folder)
 mkdir "$dir/games"
-game_launch "$dir" "$ZELMUR" "${SILENT_ENV[@]}" -- --record games
+game_start_counted "$dir" "${SILENT_ENV[@]}" -- --record games
 if game_wait_window; then
     rmdir "$dir/games"
     play_and_quit "$dir" Left

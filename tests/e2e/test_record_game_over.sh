@@ -15,45 +15,28 @@ source "$(dirname "$0")/replays.sh"
 start_x
 sink_silent_env || e2e_abort "no audio output"
 
-# wait_for_play: the title has gone, so a frame of play has been drawn (its
-# random colour is never this dark two frames running).
-wait_for_play() {
-    local i
-    for i in $(seq 1 200); do
-        shoot play
-        [ "$(title_lit play)" -lt 10 ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 dir=$(new_run_dir game-over)
 mkdir "$dir/games"
-game_launch "$dir" "$ZELMUR" "${SILENT_ENV[@]}" -- --record games
+game_start_counted "$dir" "${SILENT_ENV[@]}" -- --record games
 game_wait_window || { game_why_no_window; e2e_abort "$GAME_WHY"; }
-game_keys space
-wait_for_play || e2e_abort "play did not start"
+# Space taken in: a frame of play has been played.
+game_keys_taken space || e2e_abort "play did not start"
 game_keys Right Right Left
-# Looked for every second: some 40 s on a quiet machine, longer on a busy one,
-# whose frames take longer; the limit only stops a game that went wrong.
-lost=''
-for seconds in $(seq 1 300); do
-    sleep 1
-    shoot waiting
-    if [ "$(title_lit waiting)" -gt 30 ]; then lost=$seconds; break; fi
-    game_alive || break
-done
-check "the first game is lost and the title is back (after ${lost:-more than 300} s)" [ -n "$lost" ]
-# Written on a thread of its own as the frames go on: looked for a while.
-for _ in $(seq 1 100); do
+# Some 40 s on a quiet machine, longer on a busy one, whose frames take
+# longer; the limit only stops a game that went wrong.
+wait_for_title
+check "the first game is lost and the title is back (after ${LOST:-more than 300} s)" [ -n "$LOST" ]
+# Written on a thread of its own as the frames go on: looked for until it is
+# there (its name comes once it is whole).
+kept_at_game_over=''
+kept_now() {
     kept_at_game_over=$(kept_files "$dir/games")
-    [ -n "$kept_at_game_over" ] && break
-    sleep 0.1
-done
+    [ -n "$kept_at_game_over" ]
+}
+wait_until 60 kept_now
 check "at the game over, during the session, the lost game is kept (${kept_at_game_over:-nothing})" \
     [ "$(echo "$kept_at_game_over" | grep -c .)" = 1 ]
-game_keys space
-wait_for_play || fail "the second game did not start"
+game_keys_taken space || fail "the second game did not start"
 game_keys Left
 game_quit_escape
 check_clean_end "two games"

@@ -66,7 +66,7 @@ for frame in $HOLDS $LAST; do
     esac
     go_on "$dir/signals" "$frame"
 done
-game_wait_exit 10
+game_wait_exit
 check_clean_end "recorded"
 kept=$(kept_files "$dir/games")
 [ "$(echo "$kept" | grep -c .)" = 1 ] || e2e_abort "recorded: not one kept game but: ${kept:-none}"
@@ -137,10 +137,13 @@ fast_seen() {
     read -r shown played <"$dir/signals/count" 2>/dev/null
     [ -n "$shown" ] && [ $((played - 90)) -gt $((2 * (shown - shown_at_90))) ]
 }
-until fast_seen || ! game_alive; do sleep 0.01; done
+# At most two minutes each: a replay that never goes fast, or never reaches its
+# end, holds its last picture for ever.
+wait_until 120 fast_seen
 read -r shown_from played_from <"$dir/signals/count"
 fast_from=$(now_ms)
-until [ "$(played_frames "$dir/signals")" = "$total" ] || ! game_alive; do sleep 0.05; done
+all_played() { [ "$(played_frames "$dir/signals")" = "$total" ]; }
+wait_until 120 all_played
 fast_ms=$(($(now_ms) - fast_from))
 read -r shown_to played_to <"$dir/signals/count"
 pictures=$((shown_to - shown_from))
@@ -171,29 +174,33 @@ check_clean_end "watched"
 # --- Sound, and P --------------------------------------------------------------
 dir=$(new_run_dir sound)
 sink_server_capture_env "$dir" || e2e_abort "no audio capture"
-game_launch "$dir" "$ZELMUR" "${CAPTURE_ENV[@]}" -- --replay "$replay"
+game_start_counted "$dir" "${CAPTURE_ENV[@]}" -- --replay "$replay"
 if game_wait_window; then
     sleep 1.5
     game_keys p
+    # The pause is timed from the picture that shows it, which comes after the
+    # game has taken P in: the music falls silent from then on.
+    shoot_until paused-now paused_shown
     paused_at=$(now_ms)
-    sleep 0.5
     two_shots paused
     check "P: the picture holds (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-1}" -eq 0 ]
     check "P: \"paused\" at the centre (${WHITE:-?} white pixels)" [ "${WHITE:-0}" -ge 40 ]
     sleep 2.5
     game_keys p
     paused_ms=$(($(now_ms) - paused_at))
-    sleep 0.5
-    two_shots resumed
-    check "P again: the picture moves (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-0}" -gt 100 ]
+    # Frames again once P is taken in; none while the replay stays paused.
+    wait_frames 2
+    two_shots resumed 20
+    check "P again: the picture moves (${CHANGED:-?} pixels changed in 20 frames)" [ "${CHANGED:-0}" -gt 100 ]
     check "P again: \"paused\" is gone (${WHITE:-?} white pixels)" [ "${WHITE:-99}" -lt 20 ]
-    game_keys m
+    # Each M is taken in before the time it is given runs.
+    game_keys_taken m
     sleep 2.5
-    game_keys m
+    game_keys_taken m
     sleep 1.5
     game_quit_escape
-    check_clean_end "sound"
     sink_capture_done
+    check_clean_end "sound"
     paused_s=$(awk -v ms="$paused_ms" 'BEGIN { printf "%.1f", ms / 1000 }')
     read -r stretch quiet before after <<<"$(silent_stretch "$dir/out.wav" "$SILENT")"
     info "capture: $(wav_stat "$dir/out.wav" Length) s, paused $paused_s s; its longest silence ${stretch:-?} s at RMS ${quiet:-?}; RMS ${before:-?} before it, ${after:-?} after"

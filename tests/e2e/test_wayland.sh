@@ -24,9 +24,11 @@ XDG_RUNTIME_DIR=$runtime weston --backend="$backend" --width=1280 --height=1024 
 WESTON_PID=$!
 track_pid "$WESTON_PID"
 # Weston starts Xwayland when the first X program connects, on the display it
-# announces.
+# announces: within a second, a busy machine's within a few; the minute only
+# stops a Weston that went wrong.
 display=''
-for _ in $(seq 1 200); do
+started=$SECONDS
+while [ $((SECONDS - started)) -lt 60 ]; do
     display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$log" 2>/dev/null | tail -n 1)
     [ -n "$display" ] && break
     kill -0 "$WESTON_PID" 2>/dev/null || break
@@ -40,7 +42,7 @@ export DISPLAY=$display XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket
 # --- The game -------------------------------------------------------------
 dir=$(new_run_dir wayland)
 sink_capture_env "$dir" || e2e_abort "no audio capture"
-game_start "$dir" "${CAPTURE_ENV[@]}"
+game_start_counted "$dir" "${CAPTURE_ENV[@]}"
 if ! game_wait_window; then
     game_why_no_window
     e2e_abort "$GAME_WHY"
@@ -80,8 +82,10 @@ send_key() {
     done
     return 1
 }
+# lane_now: the highlighted lane two of the game's frames on, once what was
+# sent before has been taken in.
 lane_now() {
-    sleep 0.3
+    wait_frames 2
     import -window "$GAME_WIN" "$E2E_TMP/lane.png" 2>/dev/null
     highlight_lane "$E2E_TMP/lane.png" 800 600
 }
@@ -90,7 +94,6 @@ title_a=$(lane_now)
 title_b=$(lane_now)
 info "title screen: the highlight circles by itself (lanes $title_a, $title_b)"
 send_key space
-sleep 0.3
 start=$(lane_now)
 still=$(lane_now)
 check "Space starts play: the highlight stands still (lane $start, then $still)" \
@@ -105,7 +108,7 @@ sleep 2
 # although the game had ended cleanly. So only the press is sent.
 sent=yes
 send_key Escape keydown || sent=no
-game_wait_exit 5
+game_wait_exit
 [ "$sent" = yes ] || GAME_STATUS="Escape not sent (the game's own status: $GAME_STATUS): $SEND_KEY_WHY"
 info "Escape to exit: ${GAME_EXIT_MS:-?} ms, status $GAME_STATUS"
 check_clean_end "Escape in play" "$dir/out.wav"

@@ -25,6 +25,7 @@ decoys=''
 # The decoys go with the wrapper, however it ends (a run cut short too).
 stop_decoys() {
     [[ -z $decoys ]] || kill -TERM -- "-$decoys" 2>/dev/null
+    [[ -z ${annotator:-} ]] || kill -TERM "$annotator" 2>/dev/null
     rm -rf "$scratch"
 }
 trap stop_decoys EXIT
@@ -80,19 +81,26 @@ annotate() {
     done
 }
 
+# The decoys' lines reach the log through a pipe, whose reader ends once the
+# last decoy has let go of it: then the log is whole.
+mkfifo "$scratch/decoys.pipe"
+annotate <"$scratch/decoys.pipe" >"$log" &
+annotator=$!
 # shellcheck disable=SC2016  # expanded by the namespace's shell
 setsid "${new_namespace[@]}" bash -c "$private_tmp"' || exit 1
     for n; do
         Xvfb ":$n" -nolisten tcp -noreset -audit 2 </dev/null 2>&1 | sed -u "s/^/:$n /" &
     done
-    wait' decoys "${chosen[@]}" > >(annotate >"$log") 2>&1 &
+    wait' decoys "${chosen[@]}" >"$scratch/decoys.pipe" 2>&1 &
 decoys=$!
 
+# Each up within a second; the minute, for all of them, allows for a machine
+# made very busy by other work.
 up=()
+started=$SECONDS
 for n in "${chosen[@]}"; do
-    for _ in $(seq 100); do
-        held "$n" && break
-        sleep 0.1
+    while ! held "$n" && ((SECONDS - started < 60)) && kill -0 "$decoys" 2>/dev/null; do
+        sleep 0.05
     done
     if held "$n"; then
         up+=(":$n")
@@ -114,7 +122,13 @@ status=$?
 kill -TERM -- "-$decoys" 2>/dev/null
 wait "$decoys" 2>/dev/null
 decoys=''
-sleep 0.2  # the last lines through annotate
+# The log is whole once its reader has read the last decoy's last line.
+started=$SECONDS
+while kill -0 "$annotator" 2>/dev/null && ((SECONDS - started < 60)); do sleep 0.05; done
+if kill -0 "$annotator" 2>/dev/null; then
+    echo "!!! decoy displays: their log was still being written a minute after they stopped" >&2
+    ((status != 0)) || status=1
+fi
 reached=$(grep -c ' connected from' "$log")
 if ((reached > 0)); then
     say "FAIL: clients reached a decoy while the command ran: $reached"
