@@ -1,8 +1,10 @@
 # Screenshots of the game's window and what the tests read from them.
 # Sourced after lib.sh; needs ImageMagick's import, convert and compare.
 
-# shoot NAME: a screenshot of the game's window, as $E2E_TMP/NAME.png.
-shoot() { import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
+# shoot NAME: a screenshot of the game's window, as $E2E_TMP/NAME.png. Asked
+# for a window that has gone (the game ended), import waits for ever for one
+# to be picked: the minute stops it.
+shoot() { timeout 60 import -window "$GAME_WIN" "$E2E_TMP/$1.png" 2>/dev/null; }
 
 # pixels_differing A B: how many pixels of two screenshots differ.
 pixels_differing() {

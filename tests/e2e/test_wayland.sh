@@ -86,7 +86,7 @@ send_key() {
 # sent before has been taken in.
 lane_now() {
     wait_frames 2
-    import -window "$GAME_WIN" "$E2E_TMP/lane.png" 2>/dev/null
+    timeout 60 import -window "$GAME_WIN" "$E2E_TMP/lane.png" 2>/dev/null
     highlight_lane "$E2E_TMP/lane.png" 800 600
 }
 
