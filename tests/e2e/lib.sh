@@ -487,55 +487,56 @@ check_no_core() {
 
 # windows_watch / windows_made: counts the windows made on the display between
 # the two calls, as the X server reports them to a watcher of the root
-# window. A window of the watch's own marks each end: once the watcher has
-# written the first, it hears of every window made after it; once it has
-# written the second, of every window made before it.
+# window (with no window manager, which would add frames). A window of the
+# watch's own marks each end: once the watcher has written the first, it
+# hears of every window made after it; once it has written the second, of
+# every window made before it.
 windows_watch() {
     WINDOWS_LOG="$E2E_TMP/windows.$RANDOM"
     xev -root -event substructure >"$WINDOWS_LOG" 2>&1 &
     WINDOWS_PID=$!
     track_pid "$WINDOWS_PID"
-    WINDOWS_FROM=$(windows_mark) || e2e_abort "the window watcher on $DISPLAY reported no window in a minute"
+    windows_mark || e2e_abort "the window watcher on $DISPLAY reported no window in a minute"
+    WINDOWS_FROM=$MARK_LINE
 }
 
 windows_made() {
-    local to
-    to=$(windows_mark) || e2e_abort "the window watcher on $DISPLAY stopped reporting windows"
+    windows_mark || e2e_abort "the window watcher on $DISPLAY stopped reporting windows"
     stop_pid "$WINDOWS_PID"
-    awk -v from="$WINDOWS_FROM" -v to="$to" 'NR > from && NR < to && /^CreateNotify/ { n++ } END { print n + 0 }' \
-        "$WINDOWS_LOG"
+    awk -v from="$WINDOWS_FROM" -v to="$MARK_LINE" -v mark="$E2E_MARK_SIZE" '
+        /^CreateNotify/ { header = NR; next }
+        header == NR - 1 && header > from && header < to && $0 !~ mark { n++ }
+        END { print n + 0 }' "$WINDOWS_LOG"
 }
 
-# windows_mark: shows a marking window until the watcher reports it being
-# made (the watcher starts hearing of windows some moment after it starts);
-# prints the line of the log that does.
+# The marking windows' size: a width of its own for each, a height no other
+# window has.
+E2E_MARK_SIZE=', width 1[0-9]+, height 177$'
+
+# windows_mark: makes marking windows, each a little longer unanswered than
+# the last (the watcher starts hearing of windows some moment after it
+# starts), until the watcher reports one; sets MARK_LINE to the line of the
+# log that does.
 windows_mark() {
-    local start=$SECONDS mark pid id i line
+    local start=$SECONDS patience=10 pid i line size
     while [ $((SECONDS - start)) -lt 60 ]; do
         E2E_MARKS=$((${E2E_MARKS:-0} + 1))
-        mark="zelmur-watch-mark-$$-$E2E_MARKS"
-        xev -name "$mark" >/dev/null 2>&1 &
+        size="width $((1000 + E2E_MARKS)), height 177"
+        xev -geometry "$((1000 + E2E_MARKS))x177" >/dev/null 2>&1 &
         pid=$!
-        id=''
-        for i in $(seq 1 250); do
-            [ -n "$id" ] || id=$(xdotool search --name "^$mark\$" 2>/dev/null | head -n 1)
-            if [ -n "$id" ]; then
-                # The last window made of that number: numbers come again
-                # as clients come and go.
-                line=$(awk -v id="$(printf '0x%x' "$id")" '
-                    /^CreateNotify/ { header = NR; next }
-                    header == NR - 1 && index($0, " window " id ",") { found = header }
-                    END { if (found) print found }' "$WINDOWS_LOG")
-                if [ -n "$line" ]; then
-                    stop_pid "$pid"
-                    echo "$line"
-                    return 0
-                fi
+        for i in $(seq 1 "$patience"); do
+            line=$(awk -v size="$size" '
+                /^CreateNotify/ { header = NR; next }
+                header == NR - 1 && index($0, size) { print header; exit }' "$WINDOWS_LOG")
+            if [ -n "$line" ]; then
+                stop_pid "$pid"
+                MARK_LINE=$line
+                return 0
             fi
-            kill -0 "$pid" 2>/dev/null || break
             sleep 0.02
         done
         stop_pid "$pid"
+        [ "$patience" -lt 250 ] && patience=$((patience * 2))
     done
     return 1
 }
