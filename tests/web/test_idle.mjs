@@ -12,7 +12,7 @@ import { afterPause, checkNoErrors, watch, watchDrawsAndWakeLocks } from './lib/
 import { check } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
-import { heardVisibility, keepPendingTimers, untilHeard, untilTimersRun } from './lib/waits_screens.mjs';
+import { heardVisibility, keepPendingTimers, untilHeard, untilTimersRun } from './lib/page_waits.mjs';
 
 // The stand-in: window's "gamepadconnected" listeners, as the page adds and
 // removes them.

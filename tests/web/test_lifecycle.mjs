@@ -14,7 +14,7 @@ import {
 import { check } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
-import { heardVisibility, openGameKeepingTimers, untilHeard, untilTimersRun } from './lib/waits_screens.mjs';
+import { heardVisibility, openGameKeepingTimers, untilHeard, untilTimersRun } from './lib/page_waits.mjs';
 
 // behindAnotherTab(browser, page, what): another tab brought in front of the
 // page, what the page does meanwhile checked (no frame, no sound), then the
