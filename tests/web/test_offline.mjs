@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasBox, gamePoint, titleBrightness } from './lib/canvas_picture.mjs';
 import {
-    afterFrames, layoutSettled, musicAfter, openGame, pageState, round, timeouts, uncaughtErrors, waitForState,
+    afterFrames, afterInput, layoutSettled, musicAfter, openGame, pageState, round, timeouts, uncaughtErrors, waitForState,
 } from './lib/game_page.mjs';
 import { scratch, waitFor } from './lib/helpers.mjs';
 import { check, info } from './lib/report.mjs';
@@ -181,13 +181,19 @@ await runTest(async (options) => {
         await holdsOnly(page, second, 'after the new release');
 
         // A release that arrives once the player has begun waits for the
-        // next visit: the game is not loaded again under the player.
+        // next visit: the game is not loaded again under the player. Its
+        // service worker is held back until the page has taken the Space
+        // that begins play, however long the page takes to load.
         const third = stampedCopy(first, kLaterVersion);
         await server.close();
-        server = await serveFolder(third, { port, slow: { 'sw.js': 1500 } });
+        let letWorkerGo;
+        const workerHeld = new Promise((resolve) => { letWorkerGo = resolve; });
+        server = await serveFolder(third, { port, slow: { 'sw.js': workerHeld } });
         await page.reload({ waitUntil: 'load' });
         await waitForState(page, 'running');
         await page.keyboard.press(' ');
+        await afterInput(page);
+        letWorkerGo();
         const waiting = await waitFor('the later release installed', () => page.evaluate(async () =>
             (await navigator.serviceWorker.getRegistration())?.waiting !== null), kReleaseMs).then(() => true, () => false);
         const heard = await musicAfter(page, await timeouts(page));

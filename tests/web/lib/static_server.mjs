@@ -66,8 +66,8 @@ function withPageScripts(html) {
 // file name to null (answered 404) or to the bytes served instead, `extra`
 // adds files, `base` is the path the folder is served under ("/" unless
 // told; anything outside it is answered 404), `port` the port (any free one
-// unless told), and `slow` maps a file name to the milliseconds its answer
-// waits. Resolves to {url, port, requests, sent, close()}, with
+// unless told), and `slow` maps a file name to what its answer waits for:
+// milliseconds, or a promise (the answer held until the test lets it go). Resolves to {url, port, requests, sent, close()}, with
 // `requests` the names asked for, and those outside the base as "!" + path,
 // and `sent` the bytes of each file answered in full, by name.
 export function serveFolder(root, { replaced = {}, extra = {}, base = '/', port = 0, slow = {} } = {}) {
@@ -98,7 +98,8 @@ export function serveFolder(root, { replaced = {}, extra = {}, base = '/', port 
             return;
         }
         requests.push(name);
-        if (slow[name]) await new Promise((resolve) => setTimeout(resolve, slow[name]));
+        if (typeof slow[name] === 'number') await new Promise((resolve) => setTimeout(resolve, slow[name]));
+        else if (slow[name]) await slow[name];
         // Kept, but asked about again before each use.
         const headers = { 'Content-Type': kTypes[extname(name)] ?? 'application/octet-stream',
                           'Cache-Control': 'no-cache' };
