@@ -68,7 +68,7 @@ void dropPostgresTables(const std::string& database) {
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
-    PGresult* result = PQexec(conn, "DROP TABLE IF EXISTS ranked, games");
+    PGresult* result = PQexec(conn, "DROP TABLE IF EXISTS refused, ranked, games");
     EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
     PQclear(result);
     PQfinish(conn);
@@ -362,6 +362,42 @@ TEST_P(ScoreStoreTest, ForgetsOnlyOldSeedsNeverRanked) {
     EXPECT_EQ(store_->rank(rankedGame(gameId(1), 10, 1000), rank), StoreStatus::NotFound);
     RankedGame kept;
     EXPECT_EQ(store_->rankedGame(gameId(3), kept), StoreStatus::Ok);
+}
+
+// A game whose replay was played and refused is found as refused, by this
+// store and by the next on the same board, until its seed is forgotten
+// with the rest of the old ones.
+TEST_P(ScoreStoreTest, KeepsTheGamesRefusedAfterTheirPlay) {
+    ASSERT_EQ(store_->handOut(handedOut(gameId(1), 7, 100)), StoreStatus::Ok);
+    ASSERT_EQ(store_->handOut(handedOut(gameId(2), 7, 100)), StoreStatus::Ok);
+    ASSERT_EQ(store_->handOut(handedOut(gameId(3), 7, 900)), StoreStatus::Ok);
+    EXPECT_EQ(store_->refuse(gameId(1), 2000), StoreStatus::Ok) << store_->lastError();
+    EXPECT_EQ(store_->refuse(gameId(1), 3000), StoreStatus::Ok) << "refused twice";
+    EXPECT_EQ(store_->refuse(gameId(3), 2000), StoreStatus::Ok);
+    EXPECT_EQ(store_->refuse(gameId(9), 2000), StoreStatus::NotFound) << "never handed out";
+    EXPECT_EQ(store_->refuse(std::string("\0", 1) + gameId(1), 2000), StoreStatus::NotFound);
+
+    store_ = open();
+    ASSERT_NE(store_, nullptr);
+    const struct {
+        unsigned id;
+        bool refused;
+    } before[] = {{1, true}, {2, false}, {3, true}};
+    for (const auto& c : before) {
+        HandedOutGame found;
+        bool ranked = true;
+        ASSERT_EQ(store_->findHandedOut(gameId(c.id), found, ranked), StoreStatus::Ok) << c.id;
+        EXPECT_EQ(found.refused, c.refused) << c.id;
+        EXPECT_FALSE(ranked) << c.id;
+    }
+    // Forgetting the old seeds takes the refused one of them along.
+    ASSERT_EQ(store_->forgetUnrankedBefore(500), StoreStatus::Ok) << store_->lastError();
+    HandedOutGame found;
+    bool ranked = false;
+    EXPECT_EQ(store_->findHandedOut(gameId(1), found, ranked), StoreStatus::NotFound);
+    EXPECT_EQ(store_->refuse(gameId(1), 4000), StoreStatus::NotFound);
+    ASSERT_EQ(store_->findHandedOut(gameId(3), found, ranked), StoreStatus::Ok);
+    EXPECT_TRUE(found.refused);
 }
 
 TEST_P(ScoreStoreTest, ServesManyThreadsAtOnce) {

@@ -78,6 +78,21 @@ class PostgresStore final : public ScoreStore {
             game.seed = static_cast<std::uint32_t>(postgres::integerAt(row, 0, 0));
             game.handedOutMs = postgres::integerAt(row, 0, 1);
             ranked = postgres::integerAt(row, 0, 2) != 0;
+            game.refused = postgres::integerAt(row, 0, 3) != 0;
+        });
+    }
+
+    StoreStatus refuse(const std::string& id, std::int64_t refusedMs) override {
+        if (namesNoGame(id)) {
+            return StoreStatus::NotFound;
+        }
+        return withConnection("spend a refused game", [&](Call& call) {
+            Result result =
+                call.run(Query::Refuse, {postgres::text(id), postgres::number(refusedMs)});
+            if (postgres::hasCode(result, kForeignKeyViolation)) {
+                return StoreStatus::NotFound;  // its seed forgotten, or never handed out
+            }
+            return postgres::isOk(result) ? StoreStatus::Ok : call.failed(result);
         });
     }
 
