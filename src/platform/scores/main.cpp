@@ -1,6 +1,7 @@
 // zelmur-scores: serves the page and a board of the best games, each ranked
 // only once the server has played its replay through.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
     sigaddset(&stopping, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every connection the server takes is a descriptor: as many as the
+    // system allows this process, not the 1024 a shell often starts with.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     RequestLog log(stderr);
     std::string error;

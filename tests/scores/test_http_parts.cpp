@@ -1,0 +1,232 @@
+// The scores server's HTTP pieces that need no connection: the Range header,
+// the client behind a proxy, the page folder's paths, a body's JSON shape,
+// the bodies' budget, and the desk's worker threads.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "platform/scores/body_budget.h"
+#include "platform/scores/byte_range.h"
+#include "platform/scores/desk_workers.h"
+#include "platform/scores/forwarded_address.h"
+#include "platform/scores/json_shape.h"
+#include "platform/scores/web_folder.h"
+
+namespace {
+
+using Kind = ByteRange::Kind;
+
+TEST(ByteRange, OneRangeAtMost) {
+    const struct {
+        const char* header;
+        Kind kind;
+        std::uint64_t first, last;
+    } cases[] = {
+        {nullptr, Kind::Whole, 0, 0},
+        {"bytes=0-99", Kind::Part, 0, 99},
+        {"bytes=10-", Kind::Part, 10, 999},
+        {"bytes=-100", Kind::Part, 900, 999},
+        {"bytes=-5000", Kind::Part, 0, 999},           // more than the file: all of it
+        {"bytes=990-5000", Kind::Part, 990, 999},      // the end cut to the file's
+        {"Bytes=1-1", Kind::Part, 1, 1},
+        {"bytes= 5-6 ", Kind::Part, 5, 6},
+        {"bytes=1000-", Kind::Unsatisfiable, 0, 0},    // past the end
+        {"bytes=-0", Kind::Unsatisfiable, 0, 0},
+        {"bytes=0-1,2-3", Kind::Whole, 0, 0},          // several: none heeded
+        {"bytes=-,-,-,-", Kind::Whole, 0, 0},
+        {"bytes=5-4", Kind::Whole, 0, 0},
+        {"bytes=-", Kind::Whole, 0, 0},
+        {"bytes=a-b", Kind::Whole, 0, 0},
+        {"bytes=+1-2", Kind::Whole, 0, 0},
+        {"bytes=0x10-", Kind::Whole, 0, 0},
+        {"bytes=99999999999999999999-", Kind::Whole, 0, 0},
+        {"items=0-1", Kind::Whole, 0, 0},
+        {"bytes0-1", Kind::Whole, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const ByteRange range = readByteRange(c.header, 1000);
+        const std::string what = c.header ? c.header : "(none)";
+        EXPECT_EQ(range.kind, c.kind) << what;
+        if (c.kind == Kind::Part) {
+            EXPECT_EQ(range.first, c.first) << what;
+            EXPECT_EQ(range.last, c.last) << what;
+        }
+    }
+    EXPECT_EQ(readByteRange("bytes=0-", 0).kind, Kind::Unsatisfiable) << "an empty file has no byte";
+    EXPECT_EQ(readByteRange("bytes=-1", 0).kind, Kind::Unsatisfiable);
+}
+
+TEST(ForwardedAddress, TheLastAddressOfTheLastLine) {
+    using Lines = std::vector<std::string>;
+    const struct {
+        Lines lines;
+        std::optional<std::string> client;
+        const char* why;
+    } cases[] = {
+        {{"10.1.1.1"}, "10.1.1.1", "one address"},
+        {{"10.9.9.9, 10.1.1.1"}, "10.1.1.1", "the proxy's is the last"},
+        {{"10.9.9.9", "10.1.1.1"}, "10.1.1.1", "a line of the proxy's own after the client's"},
+        {{"10.1.1.1", "10.9.9.9,  "}, std::nullopt, "an empty last element"},
+        {{" 10.1.1.1\t"}, "10.1.1.1", "spaces around it"},
+        {{"::1"}, "::1", "IPv6"},
+        {{"0:0:0:0:0:0:0:1"}, "::1", "IPv6 spelled long: one spelling"},
+        {{"2001:DB8::1"}, "2001:db8::1", "IPv6 in capitals"},
+        {{"10.1.1.1 evil"}, std::nullopt, "a space inside, which would add a field to the log"},
+        {{"unknown"}, std::nullopt, "a word"},
+        {{"10.1.1.1:8080"}, std::nullopt, "with a port"},
+        {{"[::1]"}, std::nullopt, "in brackets"},
+        {{"010.1.1.1"}, std::nullopt, "a leading zero"},
+        {{""}, std::nullopt, "empty"},
+        {{}, std::nullopt, "no line"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lastForwardedAddress(c.lines), c.client) << c.why;
+}
+
+TEST(WebFilePath, OnlyPlainPathsInsideTheFolder) {
+    const struct {
+        const char* path;
+        std::optional<std::string> file;
+    } cases[] = {
+        {"/", "index.html"},
+        {"/main.js", "main.js"},
+        {"/icons/", "icons/index.html"},
+        {"/icons/icon-192.png", "icons/icon-192.png"},
+        {"/a%20b.txt", "a b.txt"},
+        {"/index.html%00.png", std::nullopt},
+        {"/%2e%2e/etc/passwd", std::nullopt},
+        {"/../etc/passwd", std::nullopt},
+        {"/icons/../../x", std::nullopt},
+        {"/.git/config", std::nullopt},
+        {"/.htaccess", std::nullopt},
+        {"/icons/.hidden", std::nullopt},
+        {"//etc/passwd", std::nullopt},
+        {"/a%2", std::nullopt},
+        {"/a%zz", std::nullopt},
+        {"/a%5cb", std::nullopt},
+        {"main.js", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(webFilePath(c.path), c.file) << c.path;
+}
+
+TEST(WebMediaType, ThePagesFilesTypes) {
+    EXPECT_STREQ(webMediaType("main.js"), "text/javascript");
+    EXPECT_STREQ(webMediaType("zelmur.wasm"), "application/wasm");
+    EXPECT_STREQ(webMediaType("manifest.webmanifest"), "application/manifest+json");
+    EXPECT_STREQ(webMediaType("music.ogg"), "audio/ogg");
+    EXPECT_STREQ(webMediaType("index.html"), "text/html");
+    EXPECT_STREQ(webMediaType("zelmur.svg"), "image/svg+xml");
+    EXPECT_STREQ(webMediaType("index.html.png"), "image/png");
+    EXPECT_STREQ(webMediaType("README"), "application/octet-stream");
+}
+
+// A folder with a file, a dotfile, a folder, and links into and out of it.
+class WebFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zelmur-web-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        write(root_ + "/index.html", "<p>page</p>");
+        write(root_ + "/.secret", "key");
+        write(outside_ = root_ + "-outside.txt", "not the page's");
+        ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0755), 0);
+        ASSERT_EQ(symlink("../index.html", (root_ + "/sub/inside.html").c_str()), 0);
+        ASSERT_EQ(symlink(outside_.c_str(), (root_ + "/out.html").c_str()), 0);
+        ASSERT_EQ(symlink("/etc", (root_ + "/etc").c_str()), 0);
+    }
+    void TearDown() override {
+        EXPECT_EQ(std::system(("rm -rf '" + root_ + "' '" + outside_ + "'").c_str()), 0);
+    }
+    static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    bool serves(const WebFolder& folder, const char* path) {
+        const auto file = folder.open(path);
+        if (file) ::close(file->descriptor);
+        return file.has_value();
+    }
+
+    std::string root_;
+    std::string outside_;
+};
+
+TEST_F(WebFolderTest, ServesRegularFilesWhoseRealPathIsInside) {
+    const WebFolder folder(root_);
+    ASSERT_TRUE(folder.usable());
+    const auto page = folder.open("/");
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->size, 11u);
+    EXPECT_STREQ(page->type, "text/html");
+    ::close(page->descriptor);
+    EXPECT_TRUE(serves(folder, "/sub/inside.html")) << "a link that stays inside";
+    EXPECT_FALSE(serves(folder, "/out.html")) << "a link to a file outside";
+    EXPECT_FALSE(serves(folder, "/etc/passwd")) << "a link to a folder outside";
+    EXPECT_FALSE(serves(folder, "/.secret"));
+    EXPECT_FALSE(serves(folder, "/sub")) << "a folder is no file";
+    EXPECT_FALSE(serves(folder, "/missing.js"));
+    EXPECT_FALSE(WebFolder(root_ + "/none").usable());
+}
+
+TEST(JsonShape, BoundsDepthAndValuesWithoutParsing) {
+    const std::string deep(900000 / 5, '{');
+    const struct {
+        std::string body;
+        bool within;
+        const char* why;
+    } cases[] = {
+        {R"({"name":"ann","replay":"AAAA"})", true, "a submission"},
+        {R"({"name":"{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{","replay":"[[["})", true, "brackets in strings"},
+        {R"({"a":"\"{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{{"})", true, "an escaped quote"},
+        {std::string(32, '[') + std::string(32, ']'), true, "32 deep"},
+        {std::string(33, '['), false, "33 deep"},
+        {deep, false, "nested objects"},
+        {"[" + std::string(255 * 2, ',').replace(0, 510, std::string(255, '1') + std::string(255, ',')) + "]", true,
+         "256 values"},
+        {"[" + std::string(256, ',') + "]", false, "257 values"},
+        {"not json at all", true, "left to the parser"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(jsonWithin(c.body, 32, 256), c.within) << c.why;
+}
+
+TEST(BodyBudget, InAllAndPerAddress) {
+    BodyBudget budget(100, 60);
+    EXPECT_TRUE(budget.take("a", 60));
+    EXPECT_FALSE(budget.take("a", 1)) << "a's share is held";
+    EXPECT_TRUE(budget.take("b", 40));
+    EXPECT_FALSE(budget.take("c", 1)) << "all of it is held";
+    budget.giveBack("a", 60);
+    EXPECT_TRUE(budget.take("c", 60));
+    EXPECT_FALSE(budget.take("d", 61)) << "more than a share";
+    budget.giveBack("b", 40);
+    budget.giveBack("c", 60);
+    EXPECT_TRUE(budget.take("d", 60)) << "everything given back";
+}
+
+TEST(DeskWorkers, RunsCallsAndRefusesPastItsQueue) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> ran{0};
+    {
+        DeskWorkers workers(1, 2);
+        ASSERT_TRUE(workers.post([&] { released.wait(); ++ran; }));
+        // The one thread is held: two calls wait, a third is refused.
+        int taken = 0;
+        for (int i = 0; i < 3; ++i) taken += workers.post([&] { ++ran; }) ? 1 : 0;
+        // The first call may not have left the queue yet: 1 or 2 more taken.
+        EXPECT_GE(taken, 1);
+        EXPECT_LE(taken, 2);
+        EXPECT_FALSE(workers.post([&] { ++ran; })) << "the queue is full";
+        release.set_value();
+        // Leaving the scope runs every call taken before the threads end.
+        (void)taken;
+    }
+    EXPECT_GE(ran.load(), 2);
+}
+
+}  // namespace
