@@ -32,7 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 // What one connection and one request may cost (docs/scores-api.md, Limits).
 constexpr unsigned kConnections = 1024;
-constexpr unsigned kConnectionsPerAddress = 32;
+constexpr unsigned kConnectionsPerAddress = 128;
 // The connection's memory holds its head (and the answer's head): a head
 // that does not fit is refused by the library, 414 or 431.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
@@ -44,6 +44,11 @@ constexpr std::size_t kBodiesPerAddress = 8u << 20;
 constexpr int kDeepestJson = 32;
 constexpr std::size_t kMostJsonValues = 256;
 constexpr std::size_t kDeskCallsWaiting = 256;
+// A body refused for its length or kind is still read through, and thrown
+// away, up to this length before its refusal is sent: a client answered
+// while it still sends would meet a closed connection before it reads
+// the answer. A longer one is refused at once.
+constexpr std::uint64_t kLongestBodyReadThrough = 16u << 20;
 
 // The peer of a connection, for the whole of it.
 struct Peer {
@@ -68,7 +73,8 @@ struct Exchange {
     std::string client;
     std::string body;
     std::size_t bodyHeld = 0;  // of the bodies' budget
-    ApiAnswer answer;          // from a desk worker
+    ApiAnswer answer;          // from a desk worker, or a refusal once the body is in
+    bool refused = false;      // `answer` is a refusal, its body read through and thrown away
     int status = 0;            // as answered, for the log
 };
 
@@ -213,6 +219,8 @@ struct ScoresServer::Parts {
     MHD_Result dispatch(MHD_Connection* connection, Exchange& exchange);
     MHD_Result refuse(MHD_Connection* connection, Exchange& exchange, int status, const std::string& why,
                       long retryAfter = 0);
+    MHD_Result refuseAfterBody(MHD_Connection* connection, Exchange& exchange, std::uint64_t length, int status,
+                               const std::string& why, long retryAfter = 0);
     MHD_Result answerApi(MHD_Connection* connection, Exchange& exchange, const ApiAnswer& answer,
                          bool close = false);
     MHD_Result answerPage(MHD_Connection* connection, Exchange& exchange);
@@ -261,11 +269,12 @@ MHD_Result ScoresServer::Parts::handle(void* self, MHD_Connection* connection, c
         return MHD_YES;
     }
     if (*uploadSize > 0) {
-        if (exchange.route == Route::Submit) exchange.body.append(upload, *uploadSize);
+        if (exchange.route == Route::Submit && !exchange.refused) exchange.body.append(upload, *uploadSize);
         *uploadSize = 0;
         return MHD_YES;
     }
     if (exchange.working) return p.answerApi(connection, exchange, exchange.answer);
+    if (exchange.refused) return p.answerApi(connection, exchange, exchange.answer, true);
     return p.dispatch(connection, exchange);
 }
 
@@ -296,7 +305,6 @@ MHD_Result ScoresServer::Parts::begin(MHD_Connection* connection, Exchange& exch
     if (facts.badName || facts.contentLengths > 1) {
         return refuse(connection, exchange, 400, "the request's framing can be read more than one way");
     }
-    if (facts.compressed) return refuse(connection, exchange, 415, "a request's body cannot be compressed");
     const bool mayHaveBody = exchange.method != "GET" && exchange.method != "HEAD";
     if (facts.transferEncoding || (mayHaveBody && facts.contentLengths == 0)) {
         return refuse(connection, exchange, 411,
@@ -305,13 +313,16 @@ MHD_Result ScoresServer::Parts::begin(MHD_Connection* connection, Exchange& exch
     const auto length = facts.contentLengths == 0 ? std::optional<std::uint64_t>(0)
                                                   : contentLength(facts.contentLength);
     if (!length) return refuse(connection, exchange, 400, "the request's length is not a number");
+    if (facts.compressed) {
+        return refuseAfterBody(connection, exchange, *length, 415, "a request's body cannot be compressed");
+    }
     if (*length > largestSubmission()) {
-        return refuse(connection, exchange, 413, "the request is larger than any replay can be");
+        return refuseAfterBody(connection, exchange, *length, 413, "the request is larger than any replay can be");
     }
     if (exchange.route == Route::Submit) {
         if (!bodies.take(exchange.client, *length)) {
-            return refuse(connection, exchange, 503, "the server holds as many submissions as it can; try again in a moment",
-                          1);
+            return refuseAfterBody(connection, exchange, *length, 503,
+                                   "the server holds as many submissions as it can; try again in a moment", 1);
         }
         exchange.bodyHeld = *length;
         exchange.body.reserve(*length);
@@ -369,6 +380,15 @@ MHD_Result ScoresServer::Parts::refuse(MHD_Connection* connection, Exchange& exc
     // request, and the library reads no more of it.
     return answerApi(connection, exchange, ApiAnswer{status, nlohmann::json{{"error", why}}, retryAfter},
                      !exchange.dispatched);
+}
+
+MHD_Result ScoresServer::Parts::refuseAfterBody(MHD_Connection* connection, Exchange& exchange,
+                                                std::uint64_t length, int status, const std::string& why,
+                                                long retryAfter) {
+    if (length == 0 || length > kLongestBodyReadThrough) return refuse(connection, exchange, status, why, retryAfter);
+    exchange.refused = true;
+    exchange.answer = ApiAnswer{status, nlohmann::json{{"error", why}}, retryAfter};
+    return MHD_YES;
 }
 
 MHD_Result ScoresServer::Parts::answerApi(MHD_Connection* connection, Exchange& exchange,
