@@ -350,7 +350,7 @@ async function requestLog({ db, serve, maker }) {
     check(`the first line says where it serves and where the board is: ${server.banner}`,
           server.before.length === 0 &&
           (db.name === 'sqlite' ? server.board.startsWith('sqlite ') && server.board.endsWith('.sqlite')
-                                : server.board === 'postgresql'));
+                                : server.board === 'postgresql' || /^postgresql:\/\/[^@]*$/.test(server.board)));
     const name = 'zqxjv';
     const sent = [];
     const asked = async (method, path, options) => {
@@ -385,8 +385,8 @@ async function requestLog({ db, serve, maker }) {
     check(`started again on the same board, its first line is still the serving line: ` +
           `${JSON.stringify([...again.before, again.banner])}`, again.before.length === 0);
     if (db.name === 'postgresql') {
-        check('no part of the connection string in the log',
-              !server.lines.join('\n').includes(new URL(process.env.ZELMUR_TEST_POSTGRES).search.slice(1, 12)));
+        check('no user of the connection string in the log',
+              !/user=|zelmur@/.test(server.lines.join('\n')));
     }
 }
 
@@ -421,6 +421,55 @@ async function program({ db, program, serve, maker, database }) {
           `(${JSON.stringify(end)})`, answer.status === 201 && end.code === 0);
 }
 
+// A connection string, whatever its shape, never reaches the program's
+// output: neither its password nor its user, whether the string cannot be
+// read, leads nowhere, or serves (its first line says where the board is).
+// On SQLite's turn the strings that lead nowhere; on PostgreSQL's, those
+// that reach the test's own cluster, password and all (it trusts the
+// socket's users, so any password serves).
+async function secrets({ db, program }) {
+    const kSecret = 'hunter2';
+    const cluster = new URL(process.env.ZELMUR_TEST_POSTGRES ?? 'postgresql:///x?host=/none');
+    const folder = cluster.searchParams.get('host');
+    const fresh = () => db.fresh('secrets').replace(/^.*\/([^/?]+)\?.*$/, '$1');
+    const shapes = db.name === 'sqlite' ? [
+        { what: 'a URI with a malformed escape in its password', database: `postgresql://zel:hunt%ZZer${kSecret}@db.example/board` },
+        { what: 'a URI with an IPv6 host left open', database: `postgresql://zel:${kSecret}@[::1/board` },
+        { what: 'a URI with an IPv6 host and a port no server listens on', database: `postgresql://zel:${kSecret}@[::1]:1/board` },
+        { what: 'a URI of the other scheme, nothing listening', database: `postgres://zel:${kSecret}@127.0.0.1:1/board` },
+        { what: 'a URI whose password holds a slash', database: `postgresql://zel:pass/${kSecret}@127.0.0.1:1/board` },
+        { what: 'a URI with two @', database: `postgresql://zel@${kSecret}@127.0.0.1:1/board` },
+        { what: 'a URI with no host, the password read as its port', database: `postgresql://zel:${kSecret}` },
+        { what: 'a URI with a bad query', database: `postgresql://zel:${kSecret}@127.0.0.1:1/board?sslmode` },
+        { what: 'key=value pairs leading nowhere', database: `host=/nonexistent user=zel password=${kSecret} dbname=board` },
+        { what: 'key=value pairs with a quoted password', database: `host=/nonexistent password='${kSecret} x' dbname=board` },
+        { what: 'key=value pairs with an unknown key', database: `host=/nonexistent password=${kSecret} colour=blue` },
+        { what: 'key=value pairs with a word that is no pair', database: `host=/nonexistent ${kSecret}` },
+        { what: 'a URI in capitals', database: `POSTGRESQL://zel:${kSecret}@db.example/board` },
+        { what: 'another scheme', database: `mysql://zel:${kSecret}@db.example/board` },
+        { what: 'user and password without a scheme', database: `zel:${kSecret}@db.example/board` },
+        { what: 'the option and its value as one argument', args: [`--database=postgresql://zel:${kSecret}@db.example/b`] },
+        { what: 'the value without its option', args: [`postgresql://zel:${kSecret}@db.example/b`] },
+    ] : [
+        { what: 'a URI that reaches the board, with a password', serves: true,
+          database: `postgresql://zelmur:${kSecret}@/${fresh()}?host=${encodeURIComponent(folder)}` },
+        { what: 'key=value pairs that reach the board, with a password', serves: true,
+          database: `host=${folder} user=zelmur password=${kSecret} dbname=${fresh()}` },
+        { what: 'a URI that reaches the server, not a database of it', serves: false,
+          database: `postgresql://zelmur:${kSecret}@/no_such_board?host=${encodeURIComponent(folder)}` },
+        { what: 'a URI that reaches the server, as a user it does not know', serves: false,
+          database: `postgresql://zel${kSecret}:${kSecret}@/zelmur_test?host=${encodeURIComponent(folder)}` },
+    ];
+    for (const { what, database, args, serves } of shapes) {
+        const end = await exitOf(program, args ?? ['--host', '127.0.0.1', '--port', '0', '--database', database]);
+        const said = end.stderr.trim();
+        const leaks = [kSecret, 'ZZer', 'zel:', 'zel@', 'zelmur:', 'zelmur@', 'user='].filter((piece) => said.includes(piece));
+        const ended = serves ? end.code === 'serving' : end.code === 1 || end.code === 2;
+        check(`${what}: ${end.code}, saying ${JSON.stringify(said)}${leaks.length ? ` (holds ${leaks.join(', ')})` : ''}`,
+              ended && leaks.length === 0 && said.startsWith('zelmur-scores: '));
+    }
+}
+
 await runScoresTest([
     { name: 'a ranked game', label: 'ranked', run: rankedGame },
     { name: 'the board', label: 'order', run: boardOrder },
@@ -429,4 +478,5 @@ await runScoresTest([
     { name: 'the pace', label: 'pace', run: pace },
     { name: 'the log', label: 'log', run: requestLog },
     { name: 'the program', label: 'program', run: program },
+    { name: 'no secret in its output', label: 'secrets', run: secrets },
 ]);

@@ -676,4 +676,48 @@ TEST(OpenScoreStore, SaysWhyItCannotOpen) {
     std::filesystem::remove_all(folder);
 }
 
+// A connection string of any shape, where it cannot be opened: the message
+// and the board's place as the log calls it hold neither its password nor
+// its user, and show where it leads only where that is plain.
+TEST(OpenScoreStore, NeverRepeatsAConnectionStringsSecrets) {
+    const struct {
+        std::string database;
+        std::string place;  // as describeDatabase gives it
+    } cases[] = {
+        {"postgresql://zel:hunter2@127.0.0.1:1/board", "postgresql://127.0.0.1:1/board"},
+        {"postgres://zel:hunter2@[::1]:1/board", "postgresql://[::1]:1/board"},
+        {"postgresql://zel:hunter2@/board?host=/nonexistent/folder",
+         "postgresql:///board?host=/nonexistent/folder"},
+        {"postgresql://zel:hunter2@h1:1,h2:2/board", "postgresql://h1:1,h2:2/board"},
+        {"host=/nonexistent/folder user=zel password=hunter2 dbname=board",
+         "postgresql:///board?host=/nonexistent/folder"},
+        {"host=/nonexistent/folder password='hunter2 and more' dbname=board",
+         "postgresql:///board?host=/nonexistent/folder"},
+        {"host=/nonexistent/folder user=hunter2 dbname=board port=1",
+         "postgresql:///board?host=/nonexistent/folder&port=1"},
+        // The password read as the port, and as the database's name.
+        {"postgresql://zel:hunter2", "postgresql://…:…/"},
+        {"postgresql://zel:pass/hunter2@127.0.0.1:1/board", "postgresql://…:…/…"},
+        {"postgresql://zel@hunter2@127.0.0.1:1/board", "postgresql://…:1/board"},
+        // What libpq cannot read, or no PostgreSQL at all.
+        {"postgresql://zel:hunt%ZZer2hunter2@db.example/board", "a PostgreSQL database"},
+        {"postgresql://zel:hunter2@[::1/board", "a PostgreSQL database"},
+        {"host=/nonexistent password=hunter2 colour=blue", "a PostgreSQL database"},
+        {"host=/nonexistent hunter2", "a PostgreSQL database"},
+        {"POSTGRESQL://zel:hunter2@db.example/board", "the database given"},
+        {"mysql://zel:hunter2@db.example/board", "the database given"},
+        {"zel:hunter2@db.example/board", "the database given"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(openScoreStore(c.database, error), nullptr) << c.database;
+        expectOneLine(error);
+        for (const char* secret : {"hunter2", "zel:", "zel@", "ZZer", "user="}) {
+            EXPECT_EQ(error.find(secret), std::string::npos) << c.database << ": " << error;
+        }
+        EXPECT_EQ(describeDatabase(c.database), c.place) << c.database;
+    }
+    EXPECT_EQ(describeDatabase("/srv/board.sqlite"), "sqlite /srv/board.sqlite");
+}
+
 }  // namespace

@@ -70,7 +70,13 @@ class ScoreStore {
     [[nodiscard]] virtual std::string lastError() const = 0;
 };
 
-// `database` is a PostgreSQL connection string ("postgresql://…" or
-// "postgres://…") or the path of an SQLite file, made where missing. Creates
-// the schema where missing. Returns null and says why where it cannot.
+// `database` is a PostgreSQL connection string ("postgresql://…",
+// "postgres://…" or key=value pairs) or the path of an SQLite file, made
+// where missing. Creates the schema where missing. Returns null and says
+// why where it cannot, never with the user or password of a connection
+// string, whatever its shape.
 std::unique_ptr<ScoreStore> openScoreStore(const std::string& database, std::string& error);
+
+// What a message or the log may call the board's place: "sqlite PATH", or a
+// PostgreSQL address without its user or password (postgresql://HOST:PORT/DB).
+[[nodiscard]] std::string describeDatabase(const std::string& database);
