@@ -9,9 +9,11 @@
 // than any submission, more requests in flight than an address may hold and
 // more than its pace, refused in the API's JSON. Chromium, trusting the
 // authority's key: the page loaded over HTTP/2 from a secure origin with its
-// service worker, a game played to its game over with points, submitted and
-// seen at its rank on the board, the submission logged under the browser's
-// address. The servers stopped, the API answers 503 with Retry-After.
+// service worker, a game played to its game over with points, submitted
+// while other players read the board from both servers, and seen at its
+// rank on the board at once and after the page reads the board again, the
+// submission logged under the browser's address. The servers stopped, the
+// API answers 503 with Retry-After.
 //
 // Run beside a cluster (tests/scores/postgres_cluster.sh) in a private
 // network: node tests/front/test_front.mjs --browser chromium --www FOLDER
@@ -21,7 +23,7 @@ import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, w
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { bestLine, describeLine, playUntilBest } from '../web/lib/best_play.mjs';
-import { openGame, titleAfterInput } from '../web/lib/game_page.mjs';
+import { afterFrames, openGame, titleAfterInput } from '../web/lib/game_page.mjs';
 import { waitFor } from '../web/lib/helpers.mjs';
 import { checkNoErrors } from '../web/lib/paused_game.mjs';
 import { clickOn } from '../web/lib/replay_page.mjs';
@@ -29,6 +31,7 @@ import { check, info } from '../web/lib/report.mjs';
 import { runTest } from '../web/lib/run_test.mjs';
 import { requestLine, startServer } from '../scores/lib/server.mjs';
 import { makeAuthority } from './lib/authority.mjs';
+import { readBoards } from './lib/board_readers.mjs';
 import { heldBodies, overHttp1, overHttp2, plainHttp } from './lib/clients.mjs';
 import { kUpstreamFrom, startFront } from './lib/front.mjs';
 import { launchTrustingChromium, recordProtocols } from './lib/trusting_chromium.mjs';
@@ -37,6 +40,8 @@ const kName = 'zelmur.test';
 const kSkipped = 77;
 // An address that no client of the test has: what a client forges.
 const kForged = '203.0.113.9';
+// Where the other players' board reads come from.
+const kReadersFrom = '127.0.0.8';
 // An idle game ends some 750 frames into play, a bound as test_scores.mjs has it.
 const kFramesToGameOver = 1000;
 
@@ -289,6 +294,11 @@ async function playThrough(front, authority, servers) {
               `in shows ${describeLine(line)}, and the game over offers its ${over.offer} points for the board`,
               title < 10 && line.shown && over.offer === best && best > 0);
 
+        // Other players read the board meanwhile (lib/board_readers.mjs).
+        const readers = readBoards(servers, kReadersFrom);
+        const pageReads = () => servers.flatMap((server) => server.log.map(requestLine))
+            .filter((logged) => logged?.path === '/api/board' && logged.address === '127.0.0.1').length;
+        const readsBefore = pageReads();
         await clickOn(page, '#board-name');
         for (const key of 'front') await page.keyboard.press(key);
         await page.keyboard.press('Enter');
@@ -306,12 +316,22 @@ async function playThrough(front, authority, servers) {
         // The page's own game at its rank, whichever server answers its board read.
         const onBoard = (board) => board.ids.some((shown, i) => shown === id && board.lines[i][0] === rank &&
             board.lines[i][1] === 'front' && Number(board.lines[i][2]) === best);
-        const board = await boardWhen(page, 'the game on the board at its rank', onBoard).catch(() => null) ??
+        const shown = await boardWhen(page, 'the game on the board at its rank', onBoard).catch(() => null) ??
             await boardShown(page);
-        check(`submitted through nginx: "${ranked.note}", the board shows ${JSON.stringify(board.lines)} ` +
-              `(the game ${id} at rank ${rank}, "front", ${best} wanted), logged by a server as from ` +
-              `${submitted?.address} (Chromium's 127.0.0.1 wanted, not nginx's ${kUpstreamFrom})`,
-              onBoard(board) && submitted?.address === '127.0.0.1');
+        check(`submitted through nginx while others read the board: "${ranked.note}", the board shows ` +
+              `${JSON.stringify(shown.lines)} (the game ${id} at rank ${rank}, "front", ${best} wanted), ` +
+              `logged by a server as from ${submitted?.address} (Chromium's 127.0.0.1 wanted, not nginx's ` +
+              `${kUpstreamFrom})`, onBoard(shown) && submitted?.address === '127.0.0.1');
+        // The page reads the board again once every server's board is newer
+        // than the game: two reads after the 201 (at once, and then).
+        const reread = await waitFor('the page to read the board again', () => pageReads() >= readsBefore + 2,
+                                     30000).catch(() => false);
+        await afterFrames(page, 10);
+        const later = await boardShown(page);
+        const others = await readers.stop();
+        check(`the page read the board again (${pageReads() - readsBefore} reads since the game was sent, 2 wanted; ${others} ` +
+              `reads of others meanwhile) and shows ${JSON.stringify(later.lines)}, its game still at rank ${rank}`,
+              reread && onBoard(later) && others > 0);
         await checkNoErrors(page, record, 'the page through nginx');
         await page.close();
     } finally {
