@@ -17,6 +17,7 @@
 #include "platform/scores/desk_workers.h"
 #include "platform/scores/forwarded_address.h"
 #include "platform/scores/json_shape.h"
+#include "platform/scores/request_framing.h"
 #include "platform/scores/web_folder.h"
 
 namespace {
@@ -227,6 +228,70 @@ TEST(DeskWorkers, RunsCallsAndRefusesPastItsQueue) {
         (void)taken;
     }
     EXPECT_GE(ran.load(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Each case: the bytes of a connection, and the first request that breaks
+// the framing (its index and status), or none.
+TEST(RequestFraming, OneWayToReadEachRequest) {
+    const std::string ok = "GET / HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string post = "POST /p HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\n";
+    const struct {
+        std::string bytes;
+        bool broken;
+        std::uint64_t request;
+        int status;
+        const char* why;
+    } cases[] = {
+        {ok + ok + ok, false, 0, 0, "three requests pipelined"},
+        {"\r\n" + ok, false, 0, 0, "an empty line before a request"},
+        {post + "\r\n\r\n\n" + ok, false, 0, 0, "a body's bytes are not head lines"},
+        {post + "hello" + "GET / HTTP/1.1\nHost: x\n\n", true, 1, 400, "a bare LF in the second request"},
+        {"GET / HTTP/1.1\nHost: x\r\n\r\n", true, 0, 400, "a bare LF ending the request line"},
+        {"GET / HTTP/1.1\r\nHost: x\rX: y\r\n\r\n", true, 0, 400, "a bare CR"},
+        {"GET / HTTP/1.1\r\nX: y\r\n z\r\n\r\n", true, 0, 400, "a folded line"},
+        {"GET / HTTP/1.1\r\nX: y\r\n\tz\r\n\r\n", true, 0, 400, "a line folded with a tab"},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding : chunked\r\n\r\n", true, 0, 400, "a space before the colon"},
+        {"GET / HTTP/1.1\r\nNo colon\r\n\r\n", true, 0, 400, "a line without a colon"},
+        {"GET / HTTP/1.1\r\n: x\r\n\r\n", true, 0, 400, "a line without a name"},
+        {"POST / HTTP/1.1\r\nContent-Length: 5\r\ncontent-length: 5\r\n\r\nhello", true, 0, 400, "two lengths"},
+        {"POST / HTTP/1.1\r\nContent-Length: 0x2f\r\n\r\n", true, 0, 400, "a length in hexadecimal"},
+        {"POST / HTTP/1.1\r\nContent-Length: +5\r\n\r\n", true, 0, 400, "a length with a sign"},
+        {"POST / HTTP/1.1\r\nContent-Length: 5, 5\r\n\r\n", true, 0, 400, "a list of lengths"},
+        {"POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", true, 0, 400, "an empty length"},
+        {"POST / HTTP/1.1\r\nContent-Length: 1234567890123456789\r\n\r\n", true, 0, 400, "a length of 19 digits"},
+        {"POST / HTTP/1.1\r\nContent-Length:  5 \r\n\r\nhello" + ok, false, 0, 0, "spaces around a length"},
+        // Answered 411 and closed: what follows is no request.
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\nGET / HTTP/1.1\nX: y\n\n", false, 0, 0,
+         "a chunked body's bytes are never read as requests"},
+        {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", true, 0, 414, "a request line of 9 KB"},
+        {"GET / HTTP/1.1\r\nX: " + std::string(17000, 'b') + "\r\n\r\n", true, 0, 431, "a head of 17 KB"},
+        {[] {
+             std::string many = "GET / HTTP/1.1\r\n";
+             for (int i = 0; i < 65; ++i) many += "X-" + std::to_string(i) + ": y\r\n";
+             return many + "\r\n";
+         }(),
+         true, 0, 431, "65 header lines"},
+    };
+    for (const auto& c : cases) {
+        // Whole, and a byte at a time: the same reading.
+        for (const bool byByte : {false, true}) {
+            RequestFraming framing;
+            if (byByte) {
+                for (const char b : c.bytes) framing.feed(&b, 1);
+            } else {
+                framing.feed(c.bytes.data(), c.bytes.size());
+            }
+            const RequestFraming::Fault& fault = framing.fault();
+            EXPECT_EQ(fault.broken, c.broken) << c.why << (byByte ? " (a byte at a time)" : "");
+            if (!c.broken || !fault.broken) continue;
+            EXPECT_EQ(fault.request, c.request) << c.why;
+            EXPECT_EQ(fault.status, c.status) << c.why;
+        }
+    }
 }
 
 }  // namespace

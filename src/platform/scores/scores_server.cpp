@@ -22,6 +22,7 @@
 #include "platform/scores/connection_deadlines.h"
 #include "platform/scores/desk_workers.h"
 #include "platform/scores/forwarded_address.h"
+#include "platform/scores/framed_sockets.h"
 #include "platform/scores/json_shape.h"
 #include "platform/scores/score_desk.h"
 #include "platform/scores/web_folder.h"
@@ -36,8 +37,6 @@ constexpr unsigned kConnectionsPerAddress = 128;
 // The connection's memory holds its head (and the answer's head): a head
 // that does not fit is refused by the library, 414 or 431.
 constexpr std::size_t kConnectionMemory = 32 * 1024;
-constexpr std::size_t kLongestRequestLine = 8 * 1024;
-constexpr std::size_t kMostHeaderLines = 64;
 constexpr unsigned kIdleSeconds = 5;
 constexpr std::size_t kBodiesInAll = 32u << 20;
 constexpr std::size_t kBodiesPerAddress = 8u << 20;
@@ -50,9 +49,12 @@ constexpr std::size_t kDeskCallsWaiting = 256;
 // the answer. A longer one is refused at once.
 constexpr std::uint64_t kLongestBodyReadThrough = 16u << 20;
 
-// The peer of a connection, for the whole of it.
+// The peer of a connection, and its requests' framing, for the whole of it.
 struct Peer {
     std::string address;
+    int socket = -1;
+    RequestFraming framing;
+    std::uint64_t requests = 0;  // begun on it
 };
 
 enum class Route { Seed, Submit, Board, Replay, OtherApi, Page };
@@ -60,7 +62,6 @@ enum class Route { Seed, Submit, Board, Replay, OtherApi, Page };
 // One request, from its request line to its answer's end.
 struct Exchange {
     Clock::time_point began = Clock::now();
-    std::size_t requestLineBytes = 0;
     bool started = false;  // its head was read and looked at
     bool working = false;  // handed to a desk worker, the connection suspended
     bool answered = false;
@@ -126,7 +127,6 @@ bool equalsIgnoringCase(const char* a, const char* b) { return strcasecmp(a, b) 
 
 // What the head says of framing and forwarding, read once.
 struct HeadFacts {
-    std::size_t lines = 0;
     std::size_t contentLengths = 0;
     const char* contentLength = nullptr;
     bool badName = false;  // a space or tab in a header's name
@@ -138,7 +138,6 @@ struct HeadFacts {
 
 MHD_Result readHeadLine(void* facts, MHD_ValueKind, const char* key, const char* value) {
     HeadFacts& f = *static_cast<HeadFacts*>(facts);
-    ++f.lines;
     if (std::strpbrk(key, " \t") != nullptr) f.badName = true;
     if (equalsIgnoringCase(key, "Content-Length")) {
         ++f.contentLengths;
@@ -247,11 +246,8 @@ struct ScoresServer::Parts {
     bool stopping = false;
 };
 
-void* ScoresServer::Parts::requestLine(void*, const char* uri, MHD_Connection*) {
-    auto* exchange = new Exchange;
-    exchange->requestLineBytes = std::strlen(uri);
-    return exchange;
-}
+// The request's time begins with its line.
+void* ScoresServer::Parts::requestLine(void*, const char*, MHD_Connection*) { return new Exchange; }
 
 MHD_Result ScoresServer::Parts::handle(void* self, MHD_Connection* connection, const char* url,
                                        const char* method, const char*, const char* upload,
@@ -283,9 +279,16 @@ MHD_Result ScoresServer::Parts::begin(MHD_Connection* connection, Exchange& exch
     exchange.method = method;
     exchange.path = url;
     exchange.route = routeOf(exchange.method, exchange.path, exchange.id);
-    const auto* peer = static_cast<const Peer*>(
+    auto* peer = static_cast<Peer*>(
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
     exchange.client = peer != nullptr ? peer->address : "";
+    // Framed one way only, or the connection's last request.
+    if (peer != nullptr) {
+        const RequestFraming::Fault& fault = peer->framing.fault();
+        if (fault.broken && fault.request <= peer->requests++) {
+            return refuse(connection, exchange, fault.status, fault.why);
+        }
+    }
 
     HeadFacts facts;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, readHeadLine, &facts);
@@ -293,12 +296,6 @@ MHD_Result ScoresServer::Parts::begin(MHD_Connection* connection, Exchange& exch
         const auto client = lastForwardedAddress(facts.forwarded);
         if (!client) return refuse(connection, exchange, 400, "X-Forwarded-For does not end in an address");
         exchange.client = *client;
-    }
-    if (exchange.requestLineBytes > kLongestRequestLine) {
-        return refuse(connection, exchange, 414, "the request's line is too long");
-    }
-    if (facts.lines > kMostHeaderLines) {
-        return refuse(connection, exchange, 431, "the request has too many header lines");
     }
     // One way to read the framing, or none: a proxy in front must not read
     // a request where this server reads another.
@@ -479,11 +476,19 @@ void ScoresServer::Parts::connectionEvent(void* self, MHD_Connection* connection
     if (event == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        *socketContext = new Peer{addressText(address != nullptr ? address->client_addr : nullptr)};
-        if (socket != nullptr) p.deadlines.opened(connection, socket->connect_fd);
+        auto* peer = new Peer;
+        peer->address = addressText(address != nullptr ? address->client_addr : nullptr);
+        *socketContext = peer;
+        if (socket != nullptr) {
+            peer->socket = socket->connect_fd;
+            watchFraming(peer->socket, &peer->framing);
+            p.deadlines.opened(connection, peer->socket);
+        }
         return;
     }
-    delete static_cast<Peer*>(*socketContext);
+    auto* peer = static_cast<Peer*>(*socketContext);
+    if (peer != nullptr) unwatchFraming(peer->socket);
+    delete peer;
     *socketContext = nullptr;
     if (p.deadlines.closed(connection)) p.log.note("a client too slow to send its request was cut off");
 }
