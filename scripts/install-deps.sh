@@ -80,6 +80,7 @@ scores=(
 )
 tests_scores=(postgresql)             # a throw-away PostgreSQL cluster for the server's tests
 tests_front=(nginx openssl)           # the page and the board behind nginx, over HTTPS from an authority of the test's own
+bench_scores=(wrk)                    # the scores benchmark's board reads, beside nginx (tests_front)
 release=(
     git                               # the source tarball, from the commit
     dpkg-dev file                     # the Debian package: dpkg-shlibdeps, and file, which CPack asks what is a program
@@ -221,7 +222,7 @@ case $job in
         fi
         if [[ $job == tests ]]; then
             packages+=("${tests[@]}" "${tests_web[@]}" "${tests_scores[@]}")
-            packages+=("${tests_front[@]}")
+            packages+=("${tests_front[@]}" "${bench_scores[@]}")
             ((release_checks)) || packages+=("${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
             browsing chromium && packages+=("${tests_chromium[@]}")
