@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/scores/board_answers.h"
 #include "platform/scores/body_budget.h"
 #include "platform/scores/byte_range.h"
 #include "platform/scores/connection_deadlines.h"
@@ -43,6 +44,9 @@ constexpr std::size_t kBodiesPerAddress = 8u << 20;
 constexpr int kDeepestJson = 32;
 constexpr std::size_t kMostJsonValues = 256;
 constexpr std::size_t kDeskCallsWaiting = 256;
+// A board read's answer is sent again for this long: far less than the
+// desk's own second, and a game ranked here ends it at once.
+constexpr std::chrono::milliseconds kBoardAnswerFresh{100};
 // A body refused for its length or kind is still read through, and thrown
 // away, up to this length before its refusal is sent: a client answered
 // while it still sends would meet a closed connection before it reads
@@ -196,7 +200,8 @@ struct ScoresServer::Parts {
           // place there and each player, so that a replay's wait is the
           // desk's, which answers 503 past it.
           replays(std::min(256u, replayThreadCount() + s.replayQueue + 2), kDeskCallsWaiting),
-          calls(8, kDeskCallsWaiting) {}
+          calls(8, kDeskCallsWaiting),
+          boardAnswers(kBoardAnswerFresh) {}
 
     unsigned replayThreadCount() const {
         return settings.replayThreads > 0 ? settings.replayThreads
@@ -222,6 +227,7 @@ struct ScoresServer::Parts {
                                const std::string& why, long retryAfter = 0);
     MHD_Result answerApi(MHD_Connection* connection, Exchange& exchange, const ApiAnswer& answer,
                          bool close = false);
+    MHD_Result answerBoard(MHD_Connection* connection, Exchange& exchange);
     MHD_Result answerPage(MHD_Connection* connection, Exchange& exchange);
     MHD_Result queue(MHD_Connection* connection, Exchange& exchange, int status, MHD_Response* response);
     // Runs `call` on `workers`, the connection suspended until its answer.
@@ -236,6 +242,7 @@ struct ScoresServer::Parts {
     BodyBudget bodies;
     DeskWorkers replays;
     DeskWorkers calls;
+    BoardAnswers boardAnswers;
     std::atomic<long> inHand{0};  // requests begun and not yet answered to the end
 
     int listening = -1;
@@ -269,7 +276,10 @@ MHD_Result ScoresServer::Parts::handle(void* self, MHD_Connection* connection, c
         *uploadSize = 0;
         return MHD_YES;
     }
-    if (exchange.working) return p.answerApi(connection, exchange, exchange.answer);
+    if (exchange.working) {
+        if (exchange.route == Route::Submit && exchange.answer.status == 201) p.boardAnswers.forget();
+        return p.answerApi(connection, exchange, exchange.answer);
+    }
     if (exchange.refused) return p.answerApi(connection, exchange, exchange.answer, true);
     return p.dispatch(connection, exchange);
 }
@@ -333,12 +343,7 @@ MHD_Result ScoresServer::Parts::dispatch(MHD_Connection* connection, Exchange& e
     deadlines.pause(connection);
     exchange.dispatched = true;
     switch (exchange.route) {
-        case Route::Board: {
-            // From the desk's cache: no wait but a moment's.
-            LimitQuery limit;
-            MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, readQuery, &limit);
-            return answerApi(connection, exchange, desk.board(limit.value, limit.given));
-        }
+        case Route::Board: return answerBoard(connection, exchange);
         case Route::Seed:
             return handTo(calls, connection, exchange,
                           [this, client = exchange.client] { return desk.handOut(client); });
@@ -388,20 +393,52 @@ MHD_Result ScoresServer::Parts::refuseAfterBody(MHD_Connection* connection, Exch
     return MHD_YES;
 }
 
-MHD_Result ScoresServer::Parts::answerApi(MHD_Connection* connection, Exchange& exchange,
-                                          const ApiAnswer& answer, bool close) {
+namespace {
+
+// An answer of the API as the library sends it.
+MHD_Response* apiResponse(const ApiAnswer& answer, bool close) {
     const std::string body = answer.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     MHD_Response* response =
         MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
-    if (response == nullptr) return MHD_NO;
+    if (response == nullptr) return nullptr;
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
     // The page reads a seed's lifetime against the server's clock, from the
     // Date the library adds to every answer.
     MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
     if (answer.retryAfter > 0) addHeader(response, MHD_HTTP_HEADER_RETRY_AFTER, std::to_string(answer.retryAfter));
     if (answer.stale) MHD_add_response_header(response, MHD_HTTP_HEADER_WARNING, "110 - \"stale\"");
     if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    return response;
+}
+
+}  // namespace
+
+MHD_Result ScoresServer::Parts::answerApi(MHD_Connection* connection, Exchange& exchange,
+                                          const ApiAnswer& answer, bool close) {
+    MHD_Response* response = apiResponse(answer, close);
+    if (response == nullptr) return MHD_NO;
     return queue(connection, exchange, answer.status, response);
+}
+
+MHD_Result ScoresServer::Parts::answerBoard(MHD_Connection* connection, Exchange& exchange) {
+    LimitQuery limit;
+    MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, readQuery, &limit);
+    // Only the limits the desk takes are kept: a hundred and one answers at most.
+    exchange.answer.status = 0;
+    const int sent = boardAnswers.queue(connection, limit.given ? "=" + limit.value : "", [&](int& status) {
+        // From the desk's cache: no wait but a moment's.
+        exchange.answer = desk.board(limit.value, limit.given);
+        status = exchange.answer.status;
+        return status == 200 ? apiResponse(exchange.answer, false) : nullptr;
+    });
+    if (sent == 0) {
+        if (exchange.answer.status == 0 || exchange.answer.status == 200) return MHD_NO;
+        return answerApi(connection, exchange, exchange.answer);
+    }
+    exchange.answered = true;
+    exchange.status = sent;
+    return MHD_YES;
 }
 
 MHD_Result ScoresServer::Parts::answerPage(MHD_Connection* connection, Exchange& exchange) {
@@ -412,6 +449,7 @@ MHD_Result ScoresServer::Parts::answerPage(MHD_Connection* connection, Exchange&
         MHD_Response* response =
             MHD_create_response_from_buffer(sizeof(kMissing) - 1, const_cast<char*>(kMissing), MHD_RESPMEM_PERSISTENT);
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+        MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
         return queue(connection, exchange, 404, response);
     }
     const char* rangeHeader = exchange.severalRanges
@@ -440,12 +478,12 @@ MHD_Result ScoresServer::Parts::answerPage(MHD_Connection* connection, Exchange&
     if (response == nullptr) return MHD_NO;
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, file->type);
     MHD_add_response_header(response, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
     return queue(connection, exchange, status, response);
 }
 
 MHD_Result ScoresServer::Parts::queue(MHD_Connection* connection, Exchange& exchange, int status,
                                       MHD_Response* response) {
-    MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(status), response);
     MHD_destroy_response(response);
     exchange.answered = true;
