@@ -17,8 +17,9 @@ const kBoardLines = 10;
 // After a 201 the board is read again this much later. Each server reads its
 // board from the database at most a second apart (BoardCache in
 // src/platform/scores), a second counted from the end of the query that
-// filled it, so a server that answers a board read may not hold a game that
-// another ranked a moment before. Three seconds cover that second, a slow
+// filled it, and sends an answer it made for a tenth of a second more
+// (BoardAnswers), so a server that answers a board read may not hold a game
+// that another ranked a moment before. Three seconds cover those, a slow
 // query and the requests on their way: whichever server answers then, its
 // board was read after the game was ranked.
 export const kServersRefreshMs = 3000;
