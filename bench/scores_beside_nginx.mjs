@@ -7,7 +7,7 @@
 // Needs nginx and wrk (scripts/install-deps.sh tests); run it where the
 // servers are reachable only by it (scripts/private_network.sh).
 import { execFile, execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import { join, resolve } from 'node:path';
 import { parseArgs, promisify } from 'node:util';
@@ -19,12 +19,22 @@ import { startServer } from '../tests/scores/lib/server.mjs';
 
 const kGoals = { ratio: 0.5, p99At64: 5, p99At512: 20 };
 
+// The cores this process may run on (Cpus_allowed_list: "0-3,8,10-11").
+function allowedCores() {
+    const list = /^Cpus_allowed_list:\s+(\S+)$/m.exec(readFileSync('/proc/self/status', 'utf8'))[1];
+    return list.split(',').flatMap((part) => {
+        const [from, to = from] = part.split('-').map(Number);
+        return Array.from({ length: to - from + 1 }, (_, i) => from + i);
+    });
+}
+
 // The cores the servers run on and those wrk runs on: half each.
 function coreHalves() {
-    const n = Number(execFileSync('nproc', { encoding: 'utf8' }).trim());
-    const half = Math.max(1, Math.floor(n / 2));
-    const list = (from, to) => (from === to ? String(from) : `${from}-${to}`);
-    return { server: list(0, half - 1), serverCount: half, load: list(half, Math.max(half, n - 1)), loadCount: Math.max(1, n - half) };
+    const cores = allowedCores();
+    const half = Math.max(1, Math.floor(cores.length / 2));
+    const server = cores.slice(0, half);
+    const load = cores.length > 1 ? cores.slice(half) : cores;
+    return { server: server.join(','), serverCount: server.length, load: load.join(','), loadCount: load.length };
 }
 
 function freePort() {

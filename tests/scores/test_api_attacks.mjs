@@ -61,8 +61,18 @@ function nonReader(server, text) {
 
 // Range with thousands of parts, on a file of the page and on the API's
 // answers, with two more clients that send it and never read: one answer
-// at most as large as what was asked for, never thousands of copies.
+// at most as large as what was asked for, never thousands of copies. One
+// range of a file, as a browser asks for its sound, is still its bytes.
 async function ranges({ serve, maker }) {
+    await onServerOfItsOwn(serve, ['--www', web.www], async (server) => {
+        const music = web.files['music.ogg'];
+        const { answers: [part] } = await exchange(server,
+            ['GET /music.ogg HTTP/1.1\r\nHost: scores\r\nRange: bytes=100-199\r\nConnection: close\r\n\r\n']);
+        check(`one range of /music.ogg, bytes=100-199: ${part?.status} ${part?.headers['content-range'] ?? ''}`,
+              (part?.status === 206 && part.body.equals(music.subarray(100, 200)) &&
+               part.headers['content-range'] === `bytes 100-199/${music.length}`) ||
+              (part?.status === 200 && part.body.equals(music)));
+    });
     const kParts = 4089;
     const forms = {
         'bytes=-,-,…': `bytes=${Array(kParts).fill('-').join(',')}`,

@@ -59,10 +59,12 @@ export function otherClient(server, { from = kOtherClient, everyMs = 100 } = {})
 // fds, ms }: the wait for the descriptors), reads }.
 export async function watched(server, attack) {
     const pid = server.child.pid;
-    // The first read opens what the server keeps open for good (the
-    // database's files): the count to come back to is the one after it.
+    // The database's files are opened as the server needs more connections
+    // to it, and kept: the count leaves them out. The first read opens
+    // whatever else the server keeps open for good.
+    const apart = /^sqlite (.+)$/.exec(server.board)?.[1];
     await readBoard(server, kOtherClient, 30000);
-    const before = usage(pid);
+    const before = usage(pid, apart);
     const other = otherClient(server);
     let outcome;
     let reads;
@@ -71,8 +73,8 @@ export async function watched(server, attack) {
     } finally {
         reads = await other.stop();
     }
-    const settled = await fdsSettled(pid, before.fds);
-    const after = usage(pid);
+    const settled = await fdsSettled(pid, before.fds, apart);
+    const after = usage(pid, apart);
     return { outcome, before, after, settled, reads };
 }
 
@@ -88,7 +90,7 @@ export function checkHeld(row, server, { before, after, settled, reads }) {
           reads.length > 0 && answered.length === reads.length && slowest <= kSlowestOtherMs);
     check(`${row}: the server's memory: before ${describeUsage(before)}; after ${describeUsage(after)}`,
           after.peakMb < kMostResidentMb && after.rssMb - before.rssMb < kMostKeptMb);
-    check(`${row}: its descriptors back to ${before.fds}: ${settled.fds} after ${settled.ms} ms`, settled.fds <= before.fds);
+    check(`${row}: its descriptors (but the database's) back to ${before.fds}: ${settled.fds} after ${settled.ms} ms`, settled.fds <= before.fds);
     check(`${row}: the server still runs`, server.child.exitCode === null && server.child.signalCode === null);
     info(`memory: ${row}: peak ${after.peakMb.toFixed(1)} MB resident (${before.rssMb.toFixed(1)} MB before, ` +
          `${after.rssMb.toFixed(1)} MB after)`);
