@@ -23,13 +23,6 @@ int say(std::FILE* stream, const std::string& text, int status) {
     return status;
 }
 
-// What the log says of the board's place: never a connection string, which
-// may hold a password.
-std::string boardPlace(const std::string& database) {
-    const bool postgres = database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
-    return postgres ? "postgresql" : "sqlite " + database;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +65,7 @@ int main(int argc, char** argv) {
         server.stop();
     });
     log.note("serving http://" + line.settings.host + ":" + std::to_string(server.port()) +
-             "/ (board in " + boardPlace(line.settings.database) + ")");
+             "/ (board in " + describeDatabase(line.settings.database) + ")");
     server.serve();
     // Stopped by a signal, or the listening socket failed: either way the
     // signal thread must end before the process does.
