@@ -74,7 +74,7 @@ tests_webkit=(                        # the third, WebKitGTK, with its MiniBrows
 webkit_drivers=(webkitgtk-webdriver webkit2gtk-driver)
 scores=(
     build-essential cmake pkg-config  # compiler, build system
-    libcpp-httplib-dev                # the server's HTTP
+    libmicrohttpd-dev                 # the server's HTTP (GNU libmicrohttpd)
     nlohmann-json3-dev                # its JSON
     libsqlite3-dev libpq-dev          # the board in SQLite, or in PostgreSQL through libpq
 )
