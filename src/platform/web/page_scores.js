@@ -180,6 +180,7 @@ export class ScoresBoard {
         this.display();
     }
 
+    // The board last read, with the player's ranked game where it lacks it.
     display() {
         const own = this.ranked?.game;
         if (own && this.read.some((line) => line.id === own.id)) this.ranked = null;
