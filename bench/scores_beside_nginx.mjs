@@ -15,7 +15,7 @@ import { scratch, stopHelpers, track, untrack, waitFor, kServerStartMs } from '.
 import { askSeed, submit } from '../tests/scores/lib/games.mjs';
 import { request } from '../tests/scores/lib/http.mjs';
 import { ReplayMaker } from '../tests/scores/lib/replay_maker.mjs';
-import { startServer } from '../tests/scores/lib/server.mjs';
+import { startScores } from './scores_logged_server.mjs';
 
 const kGoals = { ratio: 0.5, p99At64: 5, p99At512: 20 };
 
@@ -54,8 +54,7 @@ function milliseconds(text) {
     return Number(number) * { us: 0.001, ms: 1, s: 1000, m: 60000 }[unit];
 }
 
-// One wrk run: { rate, p50, p99, timeouts, errors, non2xx }. Run apart
-// from this process's loop, which meanwhile reads the server's log.
+// One wrk run: { rate, p50, p99, timeouts, errors, non2xx }.
 async function wrk(port, clients, seconds, cores, threads) {
     const { stdout: out } = await promisify(execFile)('taskset', ['-c', cores, 'wrk', '--latency',
         '-t', String(Math.min(threads, clients)), '-c', String(clients), '-d', `${seconds}s`,
@@ -116,13 +115,16 @@ async function main() {
     const seconds = Number(values.seconds);
     const counts = values.clients ? [Number(values.clients)] : [64, 512];
     const cores = coreHalves();
-    // This process reads the server's log meanwhile: on the load's cores.
+    // This process's own work stays off the servers' cores.
     execFileSync('taskset', ['-a', '-p', '-c', cores.load, String(process.pid)], { stdio: 'ignore' });
 
-    // A board of 100 games, as the page reads it.
-    const server = await startServer(resolve(values.server), join(scratch, 'beside-nginx.sqlite'),
-        ['--fastest-pace', '1000000', '--seed-every', '0', '--submit-every', '0', '--replay-queue', '100000']);
-    execFileSync('taskset', ['-a', '-p', '-c', cores.server, String(server.child.pid)], { stdio: 'ignore' });
+    // A board of 100 games, as the page reads it. wrk's clients all come
+    // from one address, as they would through a balancer: the server is
+    // told it is behind one (--trust-proxy), which leaves the connections of
+    // one address to the balancer's bounds; no request names another.
+    const server = await startScores(resolve(values.server), ['--database', join(scratch, 'beside-nginx.sqlite'),
+        '--fastest-pace', '1000000', '--seed-every', '0', '--submit-every', '0', '--replay-queue', '100000',
+        '--trust-proxy'], cores.server);
     const maker = new ReplayMaker(resolve(values.replays), ['--frames', '200']);
     for (let i = 0; i < 100; ++i) {
         const { id, seed } = await askSeed(server);
