@@ -10,7 +10,7 @@
 //   node test_api_attacks.mjs --server ZELMUR-SCORES --replays ZELMUR_MAKE_RANKED_REPLAY
 import net from 'node:net';
 import { join } from 'node:path';
-import { check, info } from '../web/lib/report.mjs';
+import { check } from '../web/lib/report.mjs';
 import { scratch } from '../web/lib/helpers.mjs';
 import { askSeed, isRefusal, playAndSubmit, submit } from './lib/games.mjs';
 import { request } from './lib/http.mjs';
