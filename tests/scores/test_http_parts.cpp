@@ -11,6 +11,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "platform/scores/body_budget.h"
 #include "platform/scores/byte_range.h"
@@ -292,6 +293,25 @@ TEST(RequestFraming, OneWayToReadEachRequest) {
             EXPECT_EQ(fault.status, c.status) << c.why;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeskWorkers, FinishRunsWhatWasTakenAndTakesNoMore) {
+    std::atomic<int> ran{0};
+    DeskWorkers workers(2, 16);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(workers.post([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ++ran;
+        }));
+    }
+    workers.finish();
+    EXPECT_EQ(ran.load(), 6) << "every call taken has run when finish returns";
+    EXPECT_EQ(workers.inHand(), 0u);
+    EXPECT_FALSE(workers.post([&] { ++ran; })) << "none taken after";
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ std::size_t DeskWorkers::inHand() {
     return calls_.size() + running_;
 }
 
+void DeskWorkers::finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
+    idle_.wait(lock, [&] { return calls_.empty() && running_ == 0; });
+}
+
 void DeskWorkers::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -41,6 +47,6 @@ void DeskWorkers::work() {
         lock.unlock();
         call();
         lock.lock();
-        --running_;
+        if (--running_ == 0 && calls_.empty()) idle_.notify_all();
     }
 }

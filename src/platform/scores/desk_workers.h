@@ -22,6 +22,8 @@ class DeskWorkers {
     [[nodiscard]] bool post(std::function<void()> call);
     // How many calls are waiting or running.
     [[nodiscard]] std::size_t inHand();
+    // No call taken from now on; returns once every call taken has run.
+    void finish();
 
   private:
     void work();
@@ -29,6 +31,7 @@ class DeskWorkers {
     const std::size_t waiting_;
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> calls_;
     std::size_t running_ = 0;
     bool stopping_ = false;

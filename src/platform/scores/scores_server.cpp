@@ -624,6 +624,10 @@ void ScoresServer::serve() {
     const auto longest = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             p.settings.ranking.longestPlay + std::chrono::seconds(5));
     while (p.inHand.load() > 0 && Clock::now() < longest) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A call still in a desk worker's hands holds its connection: each ends
+    // within the desk's own bounds, and none is taken from now on.
+    p.replays.finish();
+    p.calls.finish();
     MHD_stop_daemon(daemon);
     if (listening >= 0 && listening == p.listening) {
         ::close(listening);
