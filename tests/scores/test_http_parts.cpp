@@ -1,7 +1,10 @@
-// The scores server's HTTP pieces that need no connection: the Range header,
-// the client behind a proxy, the page folder's paths, a body's JSON shape,
-// the bodies' budget, and the desk's worker threads.
+// The scores server's HTTP pieces that need no HTTP: the Range header, the
+// client behind a proxy, the page folder's paths, a body's JSON shape, a
+// connection's framing, the bodies' budget, the desk's worker threads and the
+// connections' deadlines.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 
 #include "platform/scores/body_budget.h"
 #include "platform/scores/byte_range.h"
+#include "platform/scores/connection_deadlines.h"
 #include "platform/scores/desk_workers.h"
 #include "platform/scores/forwarded_address.h"
 #include "platform/scores/json_shape.h"
@@ -312,6 +316,54 @@ TEST(DeskWorkers, FinishRunsWhatWasTakenAndTakesNoMore) {
     EXPECT_EQ(ran.load(), 6) << "every call taken has run when finish returns";
     EXPECT_EQ(workers.inHand(), 0u);
     EXPECT_FALSE(workers.post([&] { ++ran; })) << "none taken after";
+}
+
+}  // namespace
+
+namespace {
+
+// A connection's socket, and whether the deadlines' watcher has shut it
+// down: its peer then reads the end of the stream.
+struct SocketPair {
+    int served = -1;
+    int peer = -1;
+    SocketPair() {
+        int ends[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+        served = ends[0];
+        peer = ends[1];
+    }
+    ~SocketPair() {
+        ::close(served);
+        ::close(peer);
+    }
+    // Waits up to `most` for the end of the stream.
+    bool cutWithin(std::chrono::milliseconds most) const {
+        pollfd wait{peer, POLLIN, 0};
+        char byte = 0;
+        return poll(&wait, 1, static_cast<int>(most.count())) == 1 && ::recv(peer, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+};
+
+TEST(ConnectionDeadlines, CutsWhatPassesItsDeadlineButNotWhileItIsServed) {
+    using namespace std::chrono_literals;
+    ConnectionDeadlines deadlines(300ms);
+    SocketPair slow, served, answered;
+    const int keys[3] = {};
+    const auto began = std::chrono::steady_clock::now();
+    deadlines.opened(&keys[0], slow.served);
+    deadlines.opened(&keys[1], served.served);
+    deadlines.opened(&keys[2], answered.served);
+    deadlines.pause(&keys[1]);  // its request is in: the server's time
+    deadlines.pause(&keys[2]);
+    deadlines.restart(&keys[2]);  // answered: the next request's time begins
+    EXPECT_TRUE(slow.cutWithin(10s));
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 300ms) << "not before its deadline";
+    EXPECT_TRUE(answered.cutWithin(10s)) << "the next request's time runs";
+    EXPECT_FALSE(served.cutWithin(500ms)) << "a request being served is never cut";
+    EXPECT_TRUE(deadlines.closed(&keys[0])) << "said to be cut";
+    EXPECT_FALSE(deadlines.closed(&keys[1]));
+    EXPECT_FALSE(deadlines.closed(&keys[1])) << "closed once";
 }
 
 }  // namespace
