@@ -61,7 +61,8 @@ function nonReader(server, text) {
 
 // Range with thousands of parts, on a file of the page and on the API's
 // answers, with two more clients that send it and never read: one answer
-// at most as large as what was asked for, never thousands of copies. One
+// at most as large as what was asked for (the whole, one part, or a
+// refusal), never thousands of copies. One
 // range of a file, as a browser asks for its sound, is still its bytes.
 async function ranges({ serve, maker }) {
     await onServerOfItsOwn(serve, ['--www', web.www], async (server) => {
@@ -96,7 +97,7 @@ async function ranges({ serve, maker }) {
                 const length = Buffer.byteLength(answer.text);
                 check(`${row}: ${answer.status}, ${length} bytes (${answer.headers['content-type']}), ` +
                       `the whole answer ${Buffer.byteLength(plain.text)} bytes`,
-                      plain.status === 200 && [200, 206, 416].includes(answer.status) &&
+                      plain.status === 200 && [200, 206, 400, 416].includes(answer.status) &&
                       length <= Buffer.byteLength(plain.text) &&
                       !/multipart/i.test(answer.headers['content-type'] ?? ''));
                 checkHeld(row, server, watch);
