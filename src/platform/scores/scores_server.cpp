@@ -294,10 +294,9 @@ MHD_Result ScoresServer::Parts::begin(MHD_Connection* connection, Exchange& exch
     exchange.client = peer != nullptr ? peer->address : "";
     // Framed one way only, or the connection's last request.
     if (peer != nullptr) {
+        const std::uint64_t request = peer->requests++;
         const RequestFraming::Fault& fault = peer->framing.fault();
-        if (fault.broken && fault.request <= peer->requests++) {
-            return refuse(connection, exchange, fault.status, fault.why);
-        }
+        if (fault.broken && fault.request <= request) return refuse(connection, exchange, fault.status, fault.why);
     }
 
     HeadFacts facts;
