@@ -423,9 +423,19 @@ MHD_Result ScoresServer::Parts::answerApi(MHD_Connection* connection, Exchange& 
 MHD_Result ScoresServer::Parts::answerBoard(MHD_Connection* connection, Exchange& exchange) {
     LimitQuery limit;
     MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, readQuery, &limit);
-    // Only the limits the desk takes are kept: a hundred and one answers at most.
+    // Only the limits the desk takes are kept, each under one spelling (no
+    // leading zero): a hundred and one answers at most.
+    std::string key;
+    if (limit.given) {
+        // Another spelling is the desk's to refuse.
+        const bool spelled = !limit.value.empty() && limit.value.size() <= 3 &&
+                             limit.value.find_first_not_of("0123456789") == std::string::npos;
+        if (!spelled) return answerApi(connection, exchange, desk.board(limit.value, true));
+        const std::size_t digits = limit.value.find_first_not_of('0');
+        key = "=" + (digits == std::string::npos ? "0" : limit.value.substr(digits));
+    }
     exchange.answer.status = 0;
-    const int sent = boardAnswers.queue(connection, limit.given ? "=" + limit.value : "", [&](int& status) {
+    const int sent = boardAnswers.queue(connection, key, [&](int& status) {
         // From the desk's cache: no wait but a moment's.
         exchange.answer = desk.board(limit.value, limit.given);
         status = exchange.answer.status;
