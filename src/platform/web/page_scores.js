@@ -100,7 +100,10 @@ export class ScoresBoard {
     gameEnded(replay, score, how) {
         const id = this.seeds.gameEnded(how);
         if (!how.gameOver) return;
-        if (id !== null) {
+        if (score <= 0) {
+            // The board ranks no game without a point: nothing to offer.
+            this.view.showNote(id !== null ? "A game with no point is not ranked." : "");
+        } else if (id !== null) {
             this.offer = { id, replay, score };
             this.view.showOffer(score, readItem(this.storage, kNameKey) ?? "");
             this.view.showNote("");

@@ -64,6 +64,15 @@ async function rankedGameOver(b) {
 }
 
 describe("the board after a ranked game over", () => {
+    it("offers no game without a point, and says why", async () => {
+        const b = board();
+        b.scores.begin([]);
+        await settle();
+        b.scores.playStarts();
+        b.scores.gameEnded("REPLAY", 0, { gameOver: true, launchSeed: 7 });
+        assert.deepEqual([b.view.offer, b.view.note], [null, "A game with no point is not ranked."]);
+    });
+
     it("offers the game under the name last used, on the title", async () => {
         const b = board({ stored: { [kNameKey]: "ann" } });
         await rankedGameOver(b);
