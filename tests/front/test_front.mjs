@@ -33,7 +33,7 @@ import { requestLine, startServer } from '../scores/lib/server.mjs';
 import { makeAuthority } from './lib/authority.mjs';
 import { readBoards } from './lib/board_readers.mjs';
 import { heldBodies, overHttp1, overHttp2, plainHttp } from './lib/clients.mjs';
-import { kUpstreamFrom, startFront } from './lib/front.mjs';
+import { checkedClean, kUpstreamFrom, startFront } from './lib/front.mjs';
 import { launchTrustingChromium, recordProtocols } from './lib/trusting_chromium.mjs';
 
 const kName = 'zelmur.test';
@@ -65,7 +65,7 @@ function frontFolder() {
 
 function checkConfiguration(front) {
     check(`nginx -t takes the site file for ${front.version} without a warning: "${front.checked.replace(/\n/g, ' | ')}"`,
-          /test is successful/.test(front.checked) && !/\[(warn|emerg|alert|crit|error)\]/.test(front.checked));
+          checkedClean(front.checked));
 }
 
 // The page's files as nginx serves them: their type, the headers the page

@@ -80,12 +80,12 @@ ${temporary}
 `;
 }
 
-// startFront({folder, www, authority, scores}): nginx serving a copy of the
-// page's folder `www` and passing the API to `scores` (HOST:PORT each), with
-// the authority's certificate for its name. Returns { name, https, http
-// (ports), version, checked (what `nginx -t` said), errors() (its error log),
-// stop() }. `folder` must be one that nginx's workers may enter.
-export async function startFront({ folder, www, authority, scores }) {
+// writeFront({folder, www, authority, scores}): the site file for a copy of
+// the page's folder `www` passing the API to `scores` (HOST:PORT each), with
+// the authority's certificate for its name, inside the test's main
+// configuration, as `nginx -t` takes it. Returns { program, options, name,
+// https, http (ports), version, checked (what `nginx -t` said), page }.
+export async function writeFront({ folder, www, authority, scores }) {
     const program = nginxProgram();
     const version = await nginxVersion(program);
     const page = join(folder, 'www');
@@ -105,7 +105,21 @@ export async function startFront({ folder, www, authority, scores }) {
     const tested = await run(program, ['-t', ...options]).catch((error) => error);
     const checked = (tested.stderr ?? '').trim();
     if (tested instanceof Error) throw new Error(`nginx -t refused the configuration: ${checked}`);
+    return { program, options, name: authority.name, https, http, version, checked, page };
+}
 
+// Whether nginx's check of the configuration said nothing but that it is good.
+export function checkedClean(checked) {
+    return /test is successful/.test(checked) && !/\[(warn|emerg|alert|crit|error)\]/.test(checked);
+}
+
+// startFront({folder, www, authority, scores}): nginx run on what writeFront
+// wrote. Returns writeFront's answer with errors() (its error log) and
+// stop(). `folder` must be one that nginx's workers may enter.
+export async function startFront(settings) {
+    const front = await writeFront(settings);
+    const { program, options, http } = front;
+    const { folder } = settings;
     const child = start(program, options);
     let said = '';
     child.stderr.setEncoding('utf8');
@@ -117,7 +131,7 @@ export async function startFront({ folder, www, authority, scores }) {
         if (child.exitCode !== null) throw new Error(`nginx ended (${child.exitCode}): ${said}${errors()}`);
         return portAnswers(http);
     }, kServerStartMs, 50);
-    return { name: authority.name, https, http, version, checked, page, errors, stop: () => stop(child) };
+    return { ...front, errors, stop: () => stop(child) };
 }
 
 // Whether plain HTTP on `port` answers at all (nginx's redirect).
