@@ -108,13 +108,17 @@ Route routeOf(const std::string& method, const std::string& path, std::string& i
     return Route::OtherApi;
 }
 
-std::string addressText(const sockaddr* address) {
+// The peer's address, read from its socket: the library's own copy of it
+// differs in layout between its versions.
+std::string peerAddress(int socket) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    if (getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
     char text[INET6_ADDRSTRLEN] = {};
-    if (address == nullptr) return {};
-    if (address->sa_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof(text));
-    } else if (address->sa_family == AF_INET6) {
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof(text));
+    if (address.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr, text, sizeof(text));
+    } else if (address.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr, text, sizeof(text));
     }
     return text;
 }
@@ -521,13 +525,12 @@ void ScoresServer::Parts::connectionEvent(void* self, MHD_Connection* connection
                                           MHD_ConnectionNotificationCode event) {
     Parts& p = *static_cast<Parts*>(self);
     if (event == MHD_CONNECTION_NOTIFY_STARTED) {
-        const MHD_ConnectionInfo* address = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         const MHD_ConnectionInfo* socket = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         auto* peer = new Peer;
-        peer->address = addressText(address != nullptr ? address->client_addr : nullptr);
         *socketContext = peer;
         if (socket != nullptr) {
             peer->socket = socket->connect_fd;
+            peer->address = peerAddress(peer->socket);
             watchFraming(peer->socket, &peer->framing);
             p.deadlines.opened(connection, peer->socket);
         }
