@@ -23,6 +23,7 @@ import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, w
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { bestLine, describeLine, playUntilBest } from '../web/lib/best_play.mjs';
+import { boardShown, boardWhen } from '../web/lib/board_page.mjs';
 import { afterFrames, openGame, titleAfterInput } from '../web/lib/game_page.mjs';
 import { waitFor } from '../web/lib/helpers.mjs';
 import { checkNoErrors } from '../web/lib/paused_game.mjs';
@@ -233,30 +234,6 @@ async function checkLimits(front, authority) {
           refused?.status === 429 && asked - 1 >= 41 && Number(refused.headers['retry-after']) > 0 &&
           typeof json(refused)?.error === 'string');
 }
-
-// The board as the page shows it: {shown, ranked, offer, field, note, lines
-// (each [rank, name, score, level]), ids}.
-async function boardShown(page) {
-    return page.evaluate(() => {
-        const element = (id) => document.getElementById(id);
-        const visible = (shown) => !shown.hidden && (shown.checkVisibility?.() ?? true);
-        const buttons = [...element('board-games').querySelectorAll('button')];
-        return {
-            shown: visible(element('board')),
-            ranked: visible(element('board-ranked')),
-            offer: visible(element('board-offer')) ? Number(element('board-score').textContent) : null,
-            note: visible(element('board-note')) ? element('board-note').textContent : '',
-            lines: buttons.map((button) => [...button.children].map((cell) => cell.textContent)),
-            ids: buttons.map((button) => button.dataset.id),
-        };
-    });
-}
-
-const boardWhen = (page, what, wanted, ms = 20000) =>
-    waitFor(what, async () => {
-        const board = await boardShown(page);
-        return wanted(board) ? board : null;
-    }, ms, 100);
 
 // Chromium through nginx: the page over HTTP/2 from a secure origin, a game
 // played to its game over with points, submitted, and its rank on the board.
