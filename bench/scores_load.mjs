@@ -14,7 +14,8 @@ import { stopHelpers } from '../tests/web/lib/helpers.mjs';
 import { databaseKinds } from '../tests/scores/lib/databases.mjs';
 import { askSeed, submit } from '../tests/scores/lib/games.mjs';
 import { ReplayMaker } from '../tests/scores/lib/replay_maker.mjs';
-import { cpuTicks, startServer } from '../tests/scores/lib/server.mjs';
+import { cpuTicks } from '../tests/scores/lib/server.mjs';
+import { startScores } from './scores_logged_server.mjs';
 
 function cores() {
     return Number(execFileSync('nproc', { encoding: 'utf8' }).trim());
@@ -59,14 +60,17 @@ async function main() {
     const n = cores();
     const seconds = Number(values.seconds);
     const clients = Number(values.clients);
-    const relaxed = ['--fastest-pace', '1000000', '--seed-every', '0', '--submit-every', '0', '--replay-queue', '100000'];
+    // Every client here comes from one address, as through a balancer
+    // (--trust-proxy leaves the connections of one address to its bounds).
+    const relaxed = ['--fastest-pace', '1000000', '--seed-every', '0', '--submit-every', '0', '--replay-queue', '100000',
+                     '--trust-proxy'];
     const rows = [];
 
     // Board reads: a board of 100 games, read by `clients` clients spread
     // over reading threads, over kept-alive connections (as a browser
     // reads) and over a new connection for each read.
     {
-        const server = await startServer(program, kind.fresh('reads'), relaxed);
+        const server = await startScores(program, ['--database', kind.fresh('reads'), ...relaxed]);
         const games = await gamesFor(server, replays, ['--frames', '200'], 100, n);
         await Promise.all(games.map((g) => submit(server, g.id, { name: 'bench', replay: g.replay })));
         const threads = Math.max(1, Math.min(4, Math.floor(n / 2)));
@@ -96,7 +100,8 @@ async function main() {
     const ticks = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
     rows.push('  replay threads   games   seconds   games a second   a second per thread   per CPU second');
     for (const threads of [...new Set([1, n])]) {
-        const server = await startServer(program, kind.fresh(`games${threads}`), [...relaxed, '--replay-threads', String(threads)]);
+        const server = await startScores(program, ['--database', kind.fresh(`games${threads}`), ...relaxed,
+                                                   '--replay-threads', String(threads)]);
         const games = await gamesFor(server, replays, ['--frames', '3600'], Math.max(60, 40 * threads), n);
         let next = 0;
         let refused = 0;

@@ -1,13 +1,14 @@
 # zelmur-scores: the board's storage, the server around the replay checker,
-# and the program. Debian ships cpp-httplib as a library with a pkg-config
-# file, SQLite and libpq with theirs, and nlohmann-json with a CMake package.
+# and the program. Debian ships GNU libmicrohttpd, SQLite and libpq each with
+# a pkg-config file, and nlohmann-json with a CMake package.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(ZELMUR_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# 0.9.75 in Debian 12, 1.0 from Debian 13 on: the server reads the version
+# where an option differs.
+pkg_check_modules(ZELMUR_MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd>=0.9.75)
 pkg_check_modules(ZELMUR_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ZELMUR_LIBPQ REQUIRED IMPORTED_TARGET libpq)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)
-find_package(OpenSSL REQUIRED)
 
 set(ZELMUR_SCORES_DIR ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/scores)
 
@@ -23,12 +24,8 @@ target_link_libraries(zelmur_score_store PUBLIC PkgConfig::ZELMUR_SQLITE PkgConf
 file(GLOB ZELMUR_SCORES_SOURCES CONFIGURE_DEPENDS ${ZELMUR_SCORES_DIR}/*.cpp)
 list(REMOVE_ITEM ZELMUR_SCORES_SOURCES ${ZELMUR_SCORES_DIR}/main.cpp ${ZELMUR_STORE_SOURCES})
 add_library(zelmur_scores_server STATIC ${ZELMUR_SCORES_SOURCES})
-# Debian builds the library with OpenSSL, and from Debian 13 on its header
-# has code of its own that calls OpenSSL directly, so the server links it too
-# (libcpp-httplib-dev depends on libssl-dev).
 target_link_libraries(zelmur_scores_server PUBLIC zelmur_score_store zelmur_view
-                      PkgConfig::ZELMUR_HTTPLIB OpenSSL::SSL OpenSSL::Crypto
-                      nlohmann_json::nlohmann_json Threads::Threads)
+                      PkgConfig::ZELMUR_MICROHTTPD nlohmann_json::nlohmann_json Threads::Threads)
 target_compile_definitions(zelmur_scores_server PRIVATE ZELMUR_VERSION="${PROJECT_VERSION}")
 
 add_executable(zelmur-scores ${ZELMUR_SCORES_DIR}/main.cpp)

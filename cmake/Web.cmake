@@ -112,6 +112,7 @@ set(ZELMUR_PAGE_SCRIPTS
     ${ZELMUR_WEB_SOURCE}/page_ranked_seeds.js
     ${ZELMUR_WEB_SOURCE}/page_player_name.js
     ${ZELMUR_WEB_SOURCE}/page_board.js
+    ${ZELMUR_WEB_SOURCE}/page_board_merge.js
     ${ZELMUR_WEB_SOURCE}/page_scores.js)
 set(ZELMUR_PAGE_STAGE ${CMAKE_BINARY_DIR}/page-scripts)
 zelmur_copy_into(zelmur_page_scripts ${ZELMUR_PAGE_STAGE} ${ZELMUR_PAGE_SCRIPTS})

@@ -74,11 +74,13 @@ tests_webkit=(                        # the third, WebKitGTK, with its MiniBrows
 webkit_drivers=(webkitgtk-webdriver webkit2gtk-driver)
 scores=(
     build-essential cmake pkg-config  # compiler, build system
-    libcpp-httplib-dev                # the server's HTTP
+    libmicrohttpd-dev                 # the server's HTTP (GNU libmicrohttpd)
     nlohmann-json3-dev                # its JSON
     libsqlite3-dev libpq-dev          # the board in SQLite, or in PostgreSQL through libpq
 )
 tests_scores=(postgresql)             # a throw-away PostgreSQL cluster for the server's tests
+tests_front=(nginx openssl)           # the page and the board behind nginx, over HTTPS from an authority of the test's own
+bench_scores=(wrk)                    # the scores benchmark's board reads, beside nginx (tests_front)
 release=(
     git                               # the source tarball, from the commit
     dpkg-dev file                     # the Debian package: dpkg-shlibdeps, and file, which CPack asks what is a program
@@ -220,6 +222,7 @@ case $job in
         fi
         if [[ $job == tests ]]; then
             packages+=("${tests[@]}" "${tests_web[@]}" "${tests_scores[@]}")
+            packages+=("${tests_front[@]}" "${bench_scores[@]}")
             ((release_checks)) || packages+=("${tests_release[@]}")
             ((major < 3)) || packages+=("${tests_sfml3[@]}")
             browsing chromium && packages+=("${tests_chromium[@]}")

@@ -223,7 +223,7 @@ if [[ $browsers != none ]]; then
     # Left out: every test of an engine not named, and all but the core
     # tests of an engine named ENGINE:core.
     core_tests='page_load|picture|input|sound'
-    all_tests=$(cd "$root/tests/web" && ls test_*.mjs | sed 's/^test_//; s/\.mjs$//')
+    all_tests=$(cd "$root/tests" && ls web/test_*.mjs front/test_*.mjs | sed 's/^.*test_//; s/\.mjs$//')
     other_tests=$(grep -vxE "$core_tests" <<<"$all_tests" | paste -sd'|')
     left_out=()
     for engine in chromium firefox webkit; do

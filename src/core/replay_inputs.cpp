@@ -49,9 +49,14 @@ bool checkReplayInputs(const std::vector<std::uint8_t>& inputs, std::uint64_t fr
                        std::string& error) {
     std::uint64_t coded = 0;
     bool started = false;
+    // A run of quiet frames shorter than the longest is whole: the writer
+    // codes the next frame otherwise, so another run after it is a second
+    // spelling of the same frames.
+    bool afterShortRun = false;
     for (std::size_t at = 0; at < inputs.size(); ++at) {
         std::uint8_t code = inputs[at];
-        if (code == kStart) {
+        const bool startsPlay = code == kStart;
+        if (startsPlay) {
             // A replay holds one game, and a game starts once.
             if (started) {
                 error = "the input starts play twice";
@@ -72,7 +77,18 @@ bool checkReplayInputs(const std::vector<std::uint8_t>& inputs, std::uint64_t fr
             error = "the input holds a code that no replay uses";
             return false;
         }
-        coded += code < kSteer ? code + 1u : 1u;
+        const bool quiet = code < kSteer;
+        // The start's frame is one frame: 0x00 for no move, or a move.
+        if (startsPlay && quiet && code != 0) {
+            error = "the input starts play in a run of quiet frames rather than in one frame";
+            return false;
+        }
+        if (!startsPlay && quiet && afterShortRun) {
+            error = "the input splits a run of quiet frames that one byte holds";
+            return false;
+        }
+        afterShortRun = !startsPlay && quiet && code + 1u < kLongestWait;
+        coded += quiet ? code + 1u : 1u;
         if (coded > frames) break;
     }
     if (coded != frames) {

@@ -9,7 +9,10 @@
 // The frames' input, coded a byte at a time:
 //   0x00 to 0x7F  n + 1 frames (1 to 128) with no input
 //   0x80 to 0xBF  one frame in which the player moved to lane b - 0x80
-//   0xC0          play starts in the frame that the next byte codes
+//   0xC0          play starts in the frame that the next byte codes: 0x00
+//                 (no move) or a move, never a longer run of quiet frames
+// Each input has one spelling: a run of quiet frames takes as few bytes as
+// it can, so a run shorter than 128 is never followed by another run.
 // A player on the keys moves a lane or two a second, a byte for the move and
 // one for the wait before the next; a drag moves at most once a frame.
 namespace replay_code {

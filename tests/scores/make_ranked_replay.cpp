@@ -2,16 +2,19 @@
 // scripted player's game from the launch of a session seeded with SEED,
 // started at once and played to its game over (or quit with Escape).
 //   zelmur_make_ranked_replay [--player keys|wheel|drag] [--frames N] [--quit]
-//                             [--base64] SEED
+//                             [--no-point] [--base64] SEED
 //   zelmur_make_ranked_replay [options] -
 // With SEED, the replay's bytes (or with --base64 one line of base64url
 // without padding) on standard output. With "-", seeds are read from
 // standard input, one a line, and each replay is written as a base64url line
 // as soon as it is played, for a test that asks for a replay of each seed it
 // is handed. --frames N: the player catches every shot it can for N frames of
-// play before it lets them by, so the game lasts at least N frames (it fails
-// where the player loses before). --quit: the player presses Escape at frame
-// N instead.
+// play, and on until it has scored, before it lets them by, so the game
+// lasts at least N frames (it fails where the player loses before) and has
+// points, as a ranked game must. --quit: the player presses Escape at frame
+// N instead. --no-point: the player keeps out of every shot's way from the
+// start, for a game over with no point, which the board refuses.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,7 @@ struct Options {
     Steering steering = Steering::Keys;
     long frames = 0;
     bool quit = false;
+    bool noPoint = false;
     bool base64 = false;
     std::string seed;
 };
@@ -42,17 +46,34 @@ struct Options {
 // shield point lost at the slowest shots takes far fewer frames.
 constexpr long kFramesToLose = 100000;
 
+// Out of the way of the shot nearest the rim, so that none is caught.
+void dodge(Game& game) {
+    const auto deepest = std::max_element(
+        game.shots.begin(), game.shots.end(),
+        [](const Shot& a, const Shot& b) { return a.depth < b.depth; });
+    if (deepest != game.shots.end() && static_cast<int>(deepest->lane) == game.playerLane) {
+        game.pressLeft();
+    }
+}
+
 // Plays as the platforms do (input, rules, picture, the frame's end) and
 // stops at the first game's end, rather than playing a whole session.
 std::optional<Replay> playRanked(std::uint32_t seed, const Options& options) {
-    const ScriptedGame script{seed, options.steering, 0, options.frames, 0, 0};
+    const ScriptedGame script{seed, options.steering, 0, options.noPoint ? 0 : options.frames, 0, 0};
+    // The same player before its first point: it never gives up.
+    const ScriptedGame unscored{seed, options.steering, 0, kFramesToLose * 2, 0, 0};
+    const bool scoreFirst = !options.quit && !options.noPoint;
     Game game;
     ReplayRecorder recorder;
     recorder.launch(game, seed);
     DisplayList picture;
     for (long frame = 0; frame < options.frames + kFramesToLose; ++frame) {
         if (options.quit && frame == options.frames) return recorder.quit(game);
-        steerScripted(game, script, frame);
+        if (options.noPoint && frame > 0) {
+            dodge(game);
+        } else {
+            steerScripted(game, scoreFirst && game.score == 0 ? unscored : script, frame);
+        }
         recorder.beforeRules(game);
         const FrameEvents events = game.update();
         std::optional<Replay> replay = recorder.afterRules(game, events);
@@ -60,7 +81,8 @@ std::optional<Replay> playRanked(std::uint32_t seed, const Options& options) {
         game.finishFrame();
         if (replay) {
             // Lost before the frames asked for: not the game the test wants.
-            if (replay->frameCount < static_cast<std::uint64_t>(options.frames) || options.quit) {
+            if (replay->frameCount < static_cast<std::uint64_t>(options.frames) || options.quit ||
+                (options.noPoint && replay->finalScore > 0)) {
                 return std::nullopt;
             }
             return replay;
@@ -98,7 +120,7 @@ bool parseNumber(const char* text, unsigned long long most, unsigned long long& 
 int usage() {
     std::fputs(
         "usage: zelmur_make_ranked_replay [--player keys|wheel|drag] [--frames N] [--quit] "
-        "[--base64] SEED|-\n",
+        "[--no-point] [--base64] SEED|-\n",
         stderr);
     return 2;
 }
@@ -113,7 +135,8 @@ bool writeOne(const char* seedText, const Options& options, bool asLine) {
     const std::optional<Replay> replay = playRanked(static_cast<std::uint32_t>(seed), options);
     if (!replay) {
         std::fprintf(stderr,
-                     "zelmur_make_ranked_replay: seed %llu: the player lost before frame %ld\n",
+                     "zelmur_make_ranked_replay: seed %llu: the game did not go as asked (lost "
+                     "before frame %ld, or a point scored against --no-point)\n",
                      seed, options.frames);
         return false;
     }
@@ -150,6 +173,8 @@ int main(int argc, char** argv) {
             options.frames = static_cast<long>(number);
         } else if (arg == "--quit") {
             options.quit = true;
+        } else if (arg == "--no-point") {
+            options.noPoint = true;
         } else if (arg == "--base64") {
             options.base64 = true;
         } else if (options.seed.empty() && !arg.empty() && (arg == "-" || arg[0] != '-')) {

@@ -66,8 +66,9 @@ async function rankedGame({ serve, maker }) {
 // them, and the board's limit.
 async function boardOrder({ serve, maker }) {
     const server = await serve(kOpen);
-    // Frames of play before the player lets every shot by: scores from none
-    // (four games that tie at 0) to a few thousand, sent out of order.
+    // Frames of play before the player lets every shot by, once it has its
+    // first point: scores from a shot or two (four games of 0 frames, which
+    // tie at a shot's points or near it) to a few thousand, sent out of order.
     const playFor = [600, 0, 1200, 150, 0, 300, 900, 0, 450, 750, 0, 1500];
     const ranked = [];
     const wrongRanks = [];
@@ -83,13 +84,13 @@ async function boardOrder({ serve, maker }) {
     };
     for (const frames of playFor) await rankOne(frames);
     // The seeds are the server's: where no two games happen to tie, more
-    // games without a move (each scoring 0, 10 or 20 or so) are ranked until
-    // two do.
+    // games that stop at their first point (each scoring 10, 20 or so) are
+    // ranked until two do.
     const tied = () => new Set(ranked.map((game) => game.score)).size < ranked.length;
     for (let extra = 0; extra < 10 && !tied(); ++extra) await rankOne(0);
     check(`each game's answer gives its rank among those ranked before it: ${wrongRanks.join('; ') || 'all'}`,
           wrongRanks.length === 0);
-    // Four games without a move score 0, 10 or 20 at most: some tie.
+    // Four games that stop at their first point score a shot or two: some tie.
     const scores = ranked.map((game) => game.score);
     check(`the games reach ${new Set(scores).size} different scores, some of them tied`,
           new Set(scores).size >= 6 && new Set(scores).size < scores.length);
@@ -122,11 +123,13 @@ async function boardOrder({ serve, maker }) {
 
 // Every refusal of a submission, with its status, and that nothing of it is
 // stored: the board is as it was, and an id refused for what was sent
-// still takes its real game.
+// before its replay was played still takes its real game; one whose replay
+// was played and refused takes no other.
 async function refusals({ serve, maker }) {
     const server = await serve(kOpen);
     const play = maker(['--frames', '200']);
     const quit = maker(['--frames', '100', '--quit']);
+    const noPoint = maker(['--no-point']);
     // One game on the board first, so that "unchanged" compares something.
     const first = await playAndSubmit(server, play, 'first');
     if (first.answer.status !== 201) throw new Error(`the first game was refused: ${first.answer.text}`);
@@ -144,20 +147,28 @@ async function refusals({ serve, maker }) {
     const unknownId = 'f'.repeat(8) + '0123456789abcdef' + '7'.repeat(8);
     const huge = 'a'.repeat(6 * 1024 * 1024);
     // Each case: what is sent for a fresh game (its id, seed and real
-    // replay), the status, and whether the id still takes its real game.
+    // replay), the status, and whether the id still takes its real game
+    // (again) or was spent by the play of a replay that failed (spent).
     const cases = [
-        { what: 'a move in the input changed', status: 422, again: true,
+        { what: 'a move in the input changed', status: 422, spent: true,
           send: (g) => ({ name: 'ann', replay: edited(g.replay, moveAt(g.replay), (b) => b ^ 1) }) },
         { what: 'a run of quiet frames in the input changed', status: 422, again: true,
           send: (g) => ({ name: 'ann', replay: edited(g.replay, quietAt(g.replay), (b) => b ^ 1) }) },
-        { what: 'a byte of the digest changed', status: 422, again: true,
+        { what: 'a byte of the digest changed', status: 422, spent: true,
           send: (g) => ({ name: 'ann', replay: edited(g.replay, replayFields(g.replay).digestAt + 3, (b) => b ^ 0x10) }) },
-        { what: 'the score it claims raised', status: 422, again: true,
+        { what: 'the score it claims raised', status: 422, spent: true,
           send: (g) => ({ name: 'ann', replay: edited(g.replay, replayFields(g.replay).digestAt - 2, (b) => b ^ 1) }) },
         { what: "another seed's game", status: 422, again: true,
           send: async (g) => ({ name: 'ann', replay: await otherSeed(g.seed) }) },
         { what: 'a game quit with Escape', status: 422, again: true,
           send: async (g) => ({ name: 'ann', replay: await quit.make(g.seed) }) },
+        { what: 'a game over with no point', status: 422, again: true, says: /no point/,
+          send: async (g) => ({ name: 'ann', replay: await noPoint.make(g.seed) }) },
+        { what: 'a game with no point that claims one', status: 422, spent: true,
+          send: async (g) => {
+              const replay = await noPoint.make(g.seed);
+              return { name: 'ann', replay: edited(replay, replayFields(replay).digestAt - 2, () => 10) };
+          } },
         { what: 'random bytes as the replay', status: 422, again: true,
           send: () => ({ name: 'ann', replay: noise(300) }) },
         { what: 'a replay that is not base64url', status: 422, again: true,
@@ -203,11 +214,17 @@ async function refusals({ serve, maker }) {
         }
         check(`${testCase.what}: ${answer.status} ${answer.text.slice(0, 120)}`,
               answer.status === testCase.status && isRefusal(answer) &&
-              JSON.stringify(after) === JSON.stringify(before));
+              JSON.stringify(after) === JSON.stringify(before) && (testCase.says?.test(answer.json.error) ?? true));
         if (testCase.again) {
             const real = await submit(server, game.id, { name: 'ann', replay: game.replay });
             check(`${testCase.what}: the id still takes its real game: ${real.status} ${real.text.slice(0, 80)}`,
                   real.status === 201);
+        }
+        if (testCase.spent) {
+            const real = await submit(server, game.id, { name: 'ann', replay: game.replay });
+            check(`${testCase.what}: played and refused, the id takes no other game: ${real.status} ${real.text.slice(0, 100)}`,
+                  real.status === 422 && /refused already/.test(real.json?.error) &&
+                  JSON.stringify(await board(server)) === JSON.stringify(before));
         }
     }
 
@@ -241,6 +258,52 @@ async function refusals({ serve, maker }) {
         const answer = await request(server, 'GET', `/api/games/${id}/replay`);
         check(`the replay of ${what}: ${answer.status}`, answer.status === 404 && isRefusal(answer));
     }
+}
+
+// A replay costs its play once: a game whose replay was played and refused
+// is refused again at no cost, by this server and by the next on the same
+// board, and a game sent again while its first submission plays waits for
+// none of it.
+async function onePlayAnId({ serve, maker }) {
+    const kAnyPace = ['--fastest-pace', '1000000', '--seed-every', '0', '--submit-every', '0'];
+    const server = await serve(kAnyPace);
+    // Some 40,000 frames: a tenth of a second or more of the server's time.
+    const long = maker(['--frames', '40000']);
+    const { id, seed } = await askSeed(server);
+    const replay = await long.make(seed);
+    const f = replayFields(replay);
+    const failing = edited(replay, f.digestAt + 1, (b) => b ^ 0x40);
+    const costOf = async (sent) => {
+        const before = cpuTicks(server.child);
+        const answer = await submit(server, id, { name: 'ann', replay: sent });
+        return { answer, ticks: cpuTicks(server.child) - before };
+    };
+    const first = await costOf(failing);
+    check(`a game of ${f.frames} frames that misses its digest: ${first.answer.status}, ${first.ticks} ticks of the ` +
+          `server's time to play`, first.answer.status === 422 && first.ticks >= 5);
+    const again = [];
+    for (const sent of [failing, failing, replay]) again.push(await costOf(sent));
+    check(`sent again twice as it was and once as the real game: ${again.map((a) => `${a.answer.status} in ` +
+          `${a.ticks} ticks`).join(', ')} (${again[2].answer.text})`,
+          again.every((a) => a.answer.status === 422 && /refused already/.test(a.answer.json?.error) &&
+                              a.ticks * 4 < first.ticks) && (await board(server)).length === 0);
+    await server.stop();
+    const next = await serve(kAnyPace);
+    const later = await submit(next, id, { name: 'ann', replay });
+    check(`the next server on the same board refuses it too: ${later.status} ${later.text}`,
+          later.status === 422 && /refused already/.test(later.json?.error));
+
+    // A real game sent twice at once: the second, while the first plays,
+    // is told to wait for the first's answer; the first is ranked.
+    const game = await askSeed(next);
+    const real = await long.make(game.seed);
+    const idle = cpuTicks(next.child);
+    const firstSent = submit(next, game.id, { name: 'ann', replay: real });
+    await waitFor('the server to play the game', () => cpuTicks(next.child) >= idle + 3, 30000, 5);
+    const twin = await submit(next, game.id, { name: 'ann', replay: real });
+    const ranked = await firstSent;
+    check(`the same game sent while its first submission plays: ${twin.status} ${twin.text}; the first: ` +
+          `${ranked.status}`, twin.status === 409 && isRefusal(twin) && ranked.status === 201);
 }
 
 // A game holds no more frames than the time since its seed allows: at the
@@ -287,7 +350,7 @@ async function requestLog({ db, serve, maker }) {
     check(`the first line says where it serves and where the board is: ${server.banner}`,
           server.before.length === 0 &&
           (db.name === 'sqlite' ? server.board.startsWith('sqlite ') && server.board.endsWith('.sqlite')
-                                : server.board === 'postgresql'));
+                                : server.board === 'postgresql' || /^postgresql:\/\/[^@]*$/.test(server.board)));
     const name = 'zqxjv';
     const sent = [];
     const asked = async (method, path, options) => {
@@ -322,8 +385,8 @@ async function requestLog({ db, serve, maker }) {
     check(`started again on the same board, its first line is still the serving line: ` +
           `${JSON.stringify([...again.before, again.banner])}`, again.before.length === 0);
     if (db.name === 'postgresql') {
-        check('no part of the connection string in the log',
-              !server.lines.join('\n').includes(new URL(process.env.ZELMUR_TEST_POSTGRES).search.slice(1, 12)));
+        check('no user of the connection string in the log',
+              !/user=|zelmur@/.test(server.lines.join('\n')));
     }
 }
 
@@ -358,11 +421,62 @@ async function program({ db, program, serve, maker, database }) {
           `(${JSON.stringify(end)})`, answer.status === 201 && end.code === 0);
 }
 
+// A connection string, whatever its shape, never reaches the program's
+// output: neither its password nor its user, whether the string cannot be
+// read, leads nowhere, or serves (its first line says where the board is).
+// On SQLite's turn the strings that lead nowhere; on PostgreSQL's, those
+// that reach the test's own cluster, password and all (it trusts the
+// socket's users, so any password serves).
+async function secrets({ db, program }) {
+    const kSecret = 'hunter2';
+    const cluster = new URL(process.env.ZELMUR_TEST_POSTGRES ?? 'postgresql:///x?host=/none');
+    const folder = cluster.searchParams.get('host');
+    const fresh = () => db.fresh('secrets').replace(/^.*\/([^/?]+)\?.*$/, '$1');
+    const shapes = db.name === 'sqlite' ? [
+        { what: 'a URI with a malformed escape in its password', database: `postgresql://zel:hunt%ZZer${kSecret}@db.example/board` },
+        { what: 'a URI with an IPv6 host left open', database: `postgresql://zel:${kSecret}@[::1/board` },
+        { what: 'a URI with an IPv6 host and a port no server listens on', database: `postgresql://zel:${kSecret}@[::1]:1/board` },
+        { what: 'a URI of the other scheme, nothing listening', database: `postgres://zel:${kSecret}@127.0.0.1:1/board` },
+        { what: 'a URI whose password holds a slash', database: `postgresql://zel:pass/${kSecret}@127.0.0.1:1/board` },
+        { what: 'a URI with two @', database: `postgresql://zel@${kSecret}@127.0.0.1:1/board` },
+        { what: 'a URI with no host, the password read as its port', database: `postgresql://zel:${kSecret}` },
+        { what: 'a URI with a bad query', database: `postgresql://zel:${kSecret}@127.0.0.1:1/board?sslmode` },
+        { what: 'key=value pairs leading nowhere', database: `host=/nonexistent user=zel password=${kSecret} dbname=board` },
+        { what: 'key=value pairs with a quoted password', database: `host=/nonexistent password='${kSecret} x' dbname=board` },
+        { what: 'key=value pairs with an unknown key', database: `host=/nonexistent password=${kSecret} colour=blue` },
+        { what: 'key=value pairs with a word that is no pair', database: `host=/nonexistent ${kSecret}` },
+        { what: 'a URI in capitals', database: `POSTGRESQL://zel:${kSecret}@db.example/board` },
+        { what: 'another scheme', database: `mysql://zel:${kSecret}@db.example/board` },
+        { what: 'user and password without a scheme', database: `zel:${kSecret}@db.example/board` },
+        { what: 'the option and its value as one argument', args: [`--database=postgresql://zel:${kSecret}@db.example/b`] },
+        { what: 'the value without its option', args: [`postgresql://zel:${kSecret}@db.example/b`] },
+    ] : [
+        { what: 'a URI that reaches the board, with a password', serves: true,
+          database: `postgresql://zelmur:${kSecret}@/${fresh()}?host=${encodeURIComponent(folder)}` },
+        { what: 'key=value pairs that reach the board, with a password', serves: true,
+          database: `host=${folder} user=zelmur password=${kSecret} dbname=${fresh()}` },
+        { what: 'a URI that reaches the server, not a database of it', serves: false,
+          database: `postgresql://zelmur:${kSecret}@/no_such_board?host=${encodeURIComponent(folder)}` },
+        { what: 'a URI that reaches the server, as a user it does not know', serves: false,
+          database: `postgresql://zel${kSecret}:${kSecret}@/zelmur_test?host=${encodeURIComponent(folder)}` },
+    ];
+    for (const { what, database, args, serves } of shapes) {
+        const end = await exitOf(program, args ?? ['--host', '127.0.0.1', '--port', '0', '--database', database]);
+        const said = end.stderr.trim();
+        const leaks = [kSecret, 'ZZer', 'zel:', 'zel@', 'zelmur:', 'zelmur@', 'user='].filter((piece) => said.includes(piece));
+        const ended = serves ? end.code === 'serving' : end.code === 1 || end.code === 2;
+        check(`${what}: ${end.code}, saying ${JSON.stringify(said)}${leaks.length ? ` (holds ${leaks.join(', ')})` : ''}`,
+              ended && leaks.length === 0 && said.startsWith('zelmur-scores: '));
+    }
+}
+
 await runScoresTest([
     { name: 'a ranked game', label: 'ranked', run: rankedGame },
     { name: 'the board', label: 'order', run: boardOrder },
     { name: 'refusals', label: 'refusals', run: refusals },
+    { name: 'one play an id', label: 'spent', run: onePlayAnId },
     { name: 'the pace', label: 'pace', run: pace },
     { name: 'the log', label: 'log', run: requestLog },
     { name: 'the program', label: 'program', run: program },
+    { name: 'no secret in its output', label: 'secrets', run: secrets },
 ]);

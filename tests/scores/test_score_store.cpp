@@ -68,7 +68,7 @@ void dropPostgresTables(const std::string& database) {
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
     PQsetNoticeProcessor(
         conn, [](void*, const char*) {}, nullptr);
-    PGresult* result = PQexec(conn, "DROP TABLE IF EXISTS ranked, games");
+    PGresult* result = PQexec(conn, "DROP TABLE IF EXISTS refused, ranked, games");
     EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
     PQclear(result);
     PQfinish(conn);
@@ -364,6 +364,42 @@ TEST_P(ScoreStoreTest, ForgetsOnlyOldSeedsNeverRanked) {
     EXPECT_EQ(store_->rankedGame(gameId(3), kept), StoreStatus::Ok);
 }
 
+// A game whose replay was played and refused is found as refused, by this
+// store and by the next on the same board, until its seed is forgotten
+// with the rest of the old ones.
+TEST_P(ScoreStoreTest, KeepsTheGamesRefusedAfterTheirPlay) {
+    ASSERT_EQ(store_->handOut(handedOut(gameId(1), 7, 100)), StoreStatus::Ok);
+    ASSERT_EQ(store_->handOut(handedOut(gameId(2), 7, 100)), StoreStatus::Ok);
+    ASSERT_EQ(store_->handOut(handedOut(gameId(3), 7, 900)), StoreStatus::Ok);
+    EXPECT_EQ(store_->refuse(gameId(1), 2000), StoreStatus::Ok) << store_->lastError();
+    EXPECT_EQ(store_->refuse(gameId(1), 3000), StoreStatus::Ok) << "refused twice";
+    EXPECT_EQ(store_->refuse(gameId(3), 2000), StoreStatus::Ok);
+    EXPECT_EQ(store_->refuse(gameId(9), 2000), StoreStatus::NotFound) << "never handed out";
+    EXPECT_EQ(store_->refuse(std::string("\0", 1) + gameId(1), 2000), StoreStatus::NotFound);
+
+    store_ = open();
+    ASSERT_NE(store_, nullptr);
+    const struct {
+        unsigned id;
+        bool refused;
+    } before[] = {{1, true}, {2, false}, {3, true}};
+    for (const auto& c : before) {
+        HandedOutGame found;
+        bool ranked = true;
+        ASSERT_EQ(store_->findHandedOut(gameId(c.id), found, ranked), StoreStatus::Ok) << c.id;
+        EXPECT_EQ(found.refused, c.refused) << c.id;
+        EXPECT_FALSE(ranked) << c.id;
+    }
+    // Forgetting the old seeds takes the refused one of them along.
+    ASSERT_EQ(store_->forgetUnrankedBefore(500), StoreStatus::Ok) << store_->lastError();
+    HandedOutGame found;
+    bool ranked = false;
+    EXPECT_EQ(store_->findHandedOut(gameId(1), found, ranked), StoreStatus::NotFound);
+    EXPECT_EQ(store_->refuse(gameId(1), 4000), StoreStatus::NotFound);
+    ASSERT_EQ(store_->findHandedOut(gameId(3), found, ranked), StoreStatus::Ok);
+    EXPECT_TRUE(found.refused);
+}
+
 TEST_P(ScoreStoreTest, ServesManyThreadsAtOnce) {
     constexpr int kThreads = 8;
     constexpr int kGamesEach = 25;
@@ -638,6 +674,51 @@ TEST(OpenScoreStore, SaysWhyItCannotOpen) {
         EXPECT_EQ(error.find("hunter2"), std::string::npos) << error;
     }
     std::filesystem::remove_all(folder);
+}
+
+// A connection string of any shape, where it cannot be opened: the message
+// and the board's place as the log calls it hold neither its password nor
+// its user, and show where it leads only where that is plain.
+TEST(OpenScoreStore, NeverRepeatsAConnectionStringsSecrets) {
+    const struct {
+        std::string database;
+        std::string place;  // as describeDatabase gives it
+    } cases[] = {
+        {"postgresql://zel:hunter2@127.0.0.1:1/board", "postgresql://127.0.0.1:1/board"},
+        {"postgres://zel:hunter2@[::1]:1/board", "postgresql://[::1]:1/board"},
+        {"postgresql://zel:hunter2@/board?host=/nonexistent/folder",
+         "postgresql:///board?host=/nonexistent/folder"},
+        {"postgresql://zel:hunter2@127.0.0.1:1,127.0.0.2:2/board",
+         "postgresql://127.0.0.1:1,127.0.0.2:2/board"},
+        {"host=/nonexistent/folder user=zel password=hunter2 dbname=board",
+         "postgresql:///board?host=/nonexistent/folder"},
+        {"host=/nonexistent/folder password='hunter2 and more' dbname=board",
+         "postgresql:///board?host=/nonexistent/folder"},
+        {"host=/nonexistent/folder user=hunter2 dbname=board port=1",
+         "postgresql:///board?host=/nonexistent/folder&port=1"},
+        // The password read as the port, and as the database's name.
+        {"postgresql://zel:hunter2", "postgresql://…:…/"},
+        {"postgresql://zel:pass/hunter2@127.0.0.1:1/board", "postgresql://…:…/…"},
+        {"postgresql://zel@hunter2@127.0.0.1:1/board", "postgresql://…:1/board"},
+        // What libpq cannot read, or no PostgreSQL at all.
+        {"postgresql://zel:hunt%ZZer2hunter2@db.example/board", "a PostgreSQL database"},
+        {"postgresql://zel:hunter2@[::1/board", "a PostgreSQL database"},
+        {"host=/nonexistent password=hunter2 colour=blue", "a PostgreSQL database"},
+        {"host=/nonexistent hunter2", "a PostgreSQL database"},
+        {"POSTGRESQL://zel:hunter2@db.example/board", "the database given"},
+        {"mysql://zel:hunter2@db.example/board", "the database given"},
+        {"zel:hunter2@db.example/board", "the database given"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(openScoreStore(c.database, error), nullptr) << c.database;
+        expectOneLine(error);
+        for (const char* secret : {"hunter2", "zel:", "zel@", "ZZer", "user="}) {
+            EXPECT_EQ(error.find(secret), std::string::npos) << c.database << ": " << error;
+        }
+        EXPECT_EQ(describeDatabase(c.database), c.place) << c.database;
+    }
+    EXPECT_EQ(describeDatabase("/srv/board.sqlite"), "sqlite /srv/board.sqlite");
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ Replay rankable(std::uint64_t frames) {
     Replay replay;
     replay.seed = 77;
     replay.frameCount = frames;
+    replay.finalScore = 10;
     return replay;
 }
 
@@ -102,6 +103,8 @@ TEST(Rankable, OnlyAGameOfItsOwnSeedFromLaunchToGameOverInTime) {
     drawnBefore.drawnBefore = 5;
     Replay quit = rankable(100);
     quit.end = ReplayEnd::Quit;
+    Replay noPoint = rankable(100);
+    noPoint.finalScore = 0;
     const struct {
         Replay replay;
         std::int64_t elapsedMs;
@@ -114,6 +117,7 @@ TEST(Rankable, OnlyAGameOfItsOwnSeedFromLaunchToGameOverInTime) {
         {afterGameOver, minute, "seed"},
         {drawnBefore, minute, "seed"},
         {quit, minute, "game over"},
+        {noPoint, minute, "no point"},
         {rankable(100), 6 * 60 * minute + 1, "hours"},
     };
     for (const auto& c : cases) {

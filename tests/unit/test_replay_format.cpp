@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -246,6 +247,47 @@ TEST(ReplayFormat, SaysWhatIsNotEvenTheStartOfAReplay) {
     for (const auto& c : cases) EXPECT_EQ(whyNotAReplay(c.bytes), c.reason) << c.what;
 }
 
+// The input's bytes: what reads, and what is refused and why. Each frame
+// has one spelling, so that a replay has one way to be written: the start's
+// frame is one frame, and a run of quiet frames is as long as one byte lets
+// it be.
+TEST(ReplayFormat, TakesEachInputInItsOneSpellingOnly) {
+    const std::string splitRun =
+        "the replay is damaged: the input splits a run of quiet frames that one byte holds";
+    const std::string startInRun =
+        "the replay is damaged: the input starts play in a run of quiet frames rather than in "
+        "one frame";
+    const struct {
+        const char* what;
+        Bytes inputs;
+        std::uint64_t frames;
+        std::string reason;  // "" where it reads
+    } cases[] = {
+        {"a start in a frame with no move, then five quiet frames", {0xC0, 0x00, 0x04}, 6, ""},
+        {"a start with a move, then a run", {0xC0, 0x83, 0x04}, 6, ""},
+        {"a run, a start, a run", {0x02, 0xC0, 0x00, 0x7F}, 132, ""},
+        {"a start on the first frame alone", {0xC0, 0x00}, 1, ""},
+        {"the longest run, then more quiet frames", {0x7F, 0x7F, 0x05}, 262, ""},
+        {"a move after a short run", {0x05, 0x81, 0x05}, 13, ""},
+        {"quiet frames right after the start's frame", {0xC0, 0x00, 0x00}, 2, ""},
+        {"no input at all", {}, 0, ""},
+        {"a start said to take a run of six frames", {0xC0, 0x05}, 6, startInRun},
+        {"a start said to take the longest run", {0x03, 0xC0, 0x7F}, 132, startInRun},
+        {"a start taking two frames", {0xC0, 0x01}, 2, startInRun},
+        {"a short run split in two", {0x02, 0x02}, 6, splitRun},
+        {"a run of one frame then another", {0x00, 0x00}, 2, splitRun},
+        {"a split run after the start's frame", {0xC0, 0x00, 0x03, 0x01}, 7, splitRun},
+        {"a split run after a move", {0x80, 0x10, 0x7F}, 146, splitRun},
+        {"a split run after the longest run", {0x7F, 0x05, 0x05}, 140, splitRun},
+    };
+    for (const auto& c : cases) {
+        RawReplay raw;
+        raw.inputs = c.inputs;
+        raw.frames = varint(c.frames);
+        EXPECT_EQ(whyNotAReplay(bytesOf(raw)), c.reason) << c.what;
+    }
+}
+
 TEST(ReplayFormat, EveryCutOfARealReplayIsCutShort) {
     for (const Replay& replay : {quitInPlay(), lostGame()}) {
         const Bytes bytes = writeReplay(replay);
@@ -265,8 +307,20 @@ TEST(ReplayFormat, EveryCutOfARealReplayIsCutShort) {
     }
 }
 
+// The input the game's own writer codes for the frames a replay's input
+// reads as.
+Bytes inputsAsWritten(const Replay& replay) {
+    Replay again;
+    ReplayInputWriter writer(again);
+    ReplayInputReader reader(replay.inputs);
+    for (std::uint64_t frame = 0; frame < replay.frameCount; ++frame) writer.add(reader.next());
+    writer.flush();
+    return again.inputs;
+}
+
 // Whatever the bytes, reading them ends with a replay that writes back to
-// the same bytes, or with a reason in one line.
+// the same bytes, its input as the game writes it, or with a reason in one
+// line.
 TEST(ReplayFormat, RandomBytesReadAsAReplayOrSayWhyNot) {
     std::mt19937 random(20261219);
     const Bytes header = {'Z', 'L', 'M', 'R', kReplayFormatVersion};
@@ -279,11 +333,62 @@ TEST(ReplayFormat, RandomBytesReadAsAReplayOrSayWhyNot) {
         std::string error;
         if (readReplay(bytes.data(), bytes.size(), replay, error)) {
             EXPECT_EQ(writeReplay(replay), bytes) << "run " << run;
+            EXPECT_EQ(inputsAsWritten(replay), replay.inputs) << "run " << run;
         } else {
             EXPECT_FALSE(error.empty()) << "run " << run;
             EXPECT_EQ(error.find('\n'), std::string::npos) << "run " << run << ": " << error;
         }
     }
+}
+
+// The frames input bytes code when read loosely, as a reader that knew no
+// rule of spelling would (a start before a run of any length, runs side by
+// side), or none where even such a reader finds no frames in them.
+std::optional<std::vector<FrameInput>> looseFrames(const Bytes& inputs) {
+    std::vector<FrameInput> frames;
+    bool started = false;
+    for (std::size_t at = 0; at < inputs.size(); ++at) {
+        FrameInput input;
+        if (inputs[at] == replay_code::kStart) {
+            if (started || ++at == inputs.size()) return std::nullopt;
+            input.start = started = true;
+        }
+        const std::uint8_t code = inputs[at];
+        if (code >= replay_code::kStart) return std::nullopt;
+        if (code >= replay_code::kSteer) {
+            input.lane = code - replay_code::kSteer;
+            frames.push_back(input);
+            continue;
+        }
+        frames.push_back(input);
+        frames.resize(frames.size() + code, FrameInput{});
+    }
+    return frames;
+}
+
+// The reader takes exactly the bytes the game's writer writes: of all the
+// short inputs made of the codes at the edges of each kind, those that read
+// are those that the writer, given the same frames, writes byte for byte.
+TEST(ReplayFormat, ReadsExactlyTheInputsTheGameWrites) {
+    const std::uint8_t alphabet[] = {0x00, 0x01, 0x7E, 0x7F, 0x80, 0x81, 0xC0};
+    std::mt19937 random(20270104);
+    int read = 0;
+    for (int run = 0; run < 20000; ++run) {
+        Bytes inputs(random() % 7);
+        for (std::uint8_t& code : inputs) code = alphabet[random() % sizeof alphabet];
+        const auto frames = looseFrames(inputs);
+        if (!frames) continue;
+        Replay written;
+        ReplayInputWriter writer(written);
+        for (const FrameInput& input : *frames) writer.add(input);
+        writer.flush();
+        std::string why;
+        const bool reads = checkReplayInputs(inputs, frames->size(), why);
+        read += reads ? 1 : 0;
+        EXPECT_EQ(reads, written.inputs == inputs)
+            << "run " << run << ": " << ::testing::PrintToString(inputs) << " " << why;
+    }
+    EXPECT_GT(read, 1000) << "enough of them read to tell";
 }
 
 // Replays that read, but that the game does not play to their digests.
@@ -322,8 +427,9 @@ TEST(ReplayCheck, TellsAReplayThatDoesNotPlayAsRecorded) {
          true, "the replay's game does not end as its replay says"},
         {"frames after the game over", lostGame(),
          [](Replay& r) {
-             r.inputs.push_back(9);
-             r.frameCount += 10;
+             // A move, which follows whatever the input ends with.
+             r.inputs.push_back(replay_code::kSteer);
+             r.frameCount += 1;
          },
          false, "the game ends before its replay does"},
         {"a move to a lane the tunnel does not have", quitInPlay(),

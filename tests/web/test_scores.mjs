@@ -15,7 +15,7 @@ import { cpSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { launchBrowser } from './lib/browsers.mjs';
-import { bestLine, describeLine, playUntilBest } from './lib/best_play.mjs';
+import { boardShown, boardWhen, playToGameOver, typeKeys } from './lib/board_page.mjs';
 import { titleBrightness } from './lib/canvas_picture.mjs';
 import { afterFrames, openGame, titleAfterInput, waitForState } from './lib/game_page.mjs';
 import { kServerStartMs, scratch, start, waitFor } from './lib/helpers.mjs';
@@ -28,10 +28,6 @@ import { serveFolder, writePageScripts } from './lib/static_server.mjs';
 
 const run = promisify(execFile);
 
-// An idle game ends some 750 frames into play (every seed tried: 703 to
-// 748); one caught shot adds a few more. A bound on the wait, counted as
-// every wait for frames is (10 s, and ten times 50 ms a frame).
-const kFramesToGameOver = 1000;
 const kSkipped = 77;
 
 // zelmur-scores on a scratch SQLite file, serving `folder`: {url, log, stop}
@@ -54,38 +50,6 @@ async function startScores(program, folder) {
     return { url: serving[1], log: () => lines.slice(1) };
 }
 
-// The board as the page shows it: {shown, ranked, empty, offer (the score
-// offered, or null), field, note, lines (each [rank, name, score, level]),
-// ids}.
-async function boardShown(page) {
-    return page.evaluate(() => {
-        const element = (id) => document.getElementById(id);
-        const visible = (shown) => !shown.hidden && (shown.checkVisibility?.() ?? true);
-        const buttons = [...element('board-games').querySelectorAll('button')];
-        return {
-            shown: visible(element('board')),
-            ranked: visible(element('board-ranked')),
-            empty: visible(element('board-empty')),
-            offer: visible(element('board-offer')) ? Number(element('board-score').textContent) : null,
-            field: element('board-name').value,
-            note: visible(element('board-note')) ? element('board-note').textContent : '',
-            lines: buttons.map((button) => [...button.children].map((cell) => cell.textContent)),
-            ids: buttons.map((button) => button.dataset.id),
-        };
-    });
-}
-
-const boardWhen = (page, what, wanted, ms = 20000) =>
-    waitFor(what, async () => {
-        const board = await boardShown(page);
-        return wanted(board) ? board : null;
-    }, ms, 100);
-
-// Each key of `text` pressed in turn, into the element that has the focus.
-async function typeKeys(page, text) {
-    for (const key of text) await page.keyboard.press(key);
-}
-
 // The checker's report on the replay that the board holds for `id`.
 async function checkedByDesktop(checker, url, id) {
     const answer = await (await fetch(`${url}api/games/${id}/replay`)).json();
@@ -93,24 +57,6 @@ async function checkedByDesktop(checker, url, id) {
     writeFileSync(file, Buffer.from(answer.replay ?? '', 'base64url'));
     const { stdout } = await run(checker, [file]).catch((error) => ({ stdout: error.stdout ?? '{}' }));
     return JSON.parse(stdout);
-}
-
-// Space, the arrows under a shot until one is caught, then nothing until the
-// game over, where the board offers the game: its score.
-async function playToGameOver(page) {
-    await page.keyboard.press(' ');
-    const title = await titleAfterInput(page);
-    const inPlay = await boardShown(page);
-    check(`Space starts play (the title's brightest grey ${title}) and the board goes (${inPlay.shown ? 'shown' : 'hidden'})`,
-          title < 10 && !inPlay.shown);
-    const { line, ms } = await playUntilBest(page);
-    const started = Date.now();
-    const over = await boardWhen(page, 'the game over', (board) => board.offer !== null, 10000 + 500 * kFramesToGameOver);
-    const best = (await bestLine(page)).best;
-    check(`a shot caught ${(ms / 1000).toFixed(1)} s into play shows ${describeLine(line)}; ` +
-          `${((Date.now() - started) / 1000).toFixed(1)} s later the game over shows the board offering its ` +
-          `${over.offer} points (best ${best} shown)`, line.shown && over.shown && over.offer === best);
-    return best;
 }
 
 // A name refused before it is sent, the keys of the field the field's own,

@@ -14,6 +14,9 @@ namespace board_sql {
 // byte by byte ("C") as SQLite does, whatever the database's locale, so that
 // ties of score and time fall to the same game in both. The index on the
 // hand-out time serves forgetting old seeds; the other, the rank order.
+// A game whose replay was played and refused has a row in `refused`, a table
+// of its own so that a board made before it gains it as it opens; the row
+// goes with its seed when the seed is forgotten.
 inline constexpr const char* kSqliteSchema = R"(
 CREATE TABLE IF NOT EXISTS games (
     id TEXT NOT NULL PRIMARY KEY,
@@ -31,6 +34,10 @@ CREATE TABLE IF NOT EXISTS ranked (
     replay BLOB NOT NULL
 );
 CREATE INDEX IF NOT EXISTS ranked_in_order ON ranked (score DESC, ranked_ms ASC, id ASC);
+CREATE TABLE IF NOT EXISTS refused (
+    id TEXT NOT NULL PRIMARY KEY REFERENCES games (id) ON DELETE CASCADE,
+    refused_ms BIGINT NOT NULL
+);
 )";
 
 inline constexpr const char* kPostgresSchema = R"(
@@ -50,6 +57,10 @@ CREATE TABLE IF NOT EXISTS ranked (
     replay BYTEA NOT NULL
 );
 CREATE INDEX IF NOT EXISTS ranked_in_order ON ranked (score DESC, ranked_ms ASC, id ASC);
+CREATE TABLE IF NOT EXISTS refused (
+    id TEXT COLLATE "C" NOT NULL PRIMARY KEY REFERENCES games (id) ON DELETE CASCADE,
+    refused_ms BIGINT NOT NULL
+);
 )";
 
 // A duplicate id is an error of the database's (the primary key's), so that
@@ -57,10 +68,14 @@ CREATE INDEX IF NOT EXISTS ranked_in_order ON ranked (score DESC, ranked_ms ASC,
 inline constexpr const char* kHandOut =
     "INSERT INTO games (id, seed, handed_out_ms) VALUES ($1, $2, $3)";
 
-// seed, handed-out time, and whether the game is ranked.
+// seed, handed-out time, whether the game is ranked and whether refused.
 inline constexpr const char* kFindHandedOut =
-    "SELECT g.seed, g.handed_out_ms, r.id IS NOT NULL FROM games g "
-    "LEFT JOIN ranked r ON r.id = g.id WHERE g.id = $1";
+    "SELECT g.seed, g.handed_out_ms, r.id IS NOT NULL, f.id IS NOT NULL FROM games g "
+    "LEFT JOIN ranked r ON r.id = g.id LEFT JOIN refused f ON f.id = g.id WHERE g.id = $1";
+
+// A second refusal of the same game keeps the first's time.
+inline constexpr const char* kRefuse =
+    "INSERT INTO refused (id, refused_ms) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING";
 
 inline constexpr const char* kGameExists = "SELECT 1 FROM games WHERE id = $1";
 
@@ -96,11 +111,12 @@ enum class Query : std::size_t {
     Board,
     RankedGame,
     ForgetUnranked,
+    Refuse,
 };
-inline constexpr std::size_t kQueryCount = 8;
+inline constexpr std::size_t kQueryCount = 9;
 inline constexpr std::array<const char*, kQueryCount> kQueryTexts = {
-    kHandOut,     kFindHandedOut, kGameExists, kInsertRanked,
-    kCountBefore, kBoard,         kRankedGame, kForgetUnranked,
+    kHandOut,     kFindHandedOut, kGameExists, kInsertRanked,   kCountBefore,
+    kBoard,       kRankedGame,    kForgetUnranked, kRefuse,
 };
 
 inline constexpr std::size_t index(Query query) { return static_cast<std::size_t>(query); }

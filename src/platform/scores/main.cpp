@@ -1,6 +1,7 @@
 // zelmur-scores: serves the page and a board of the best games, each ranked
 // only once the server has played its replay through.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +21,6 @@ constexpr int kBadArgument = 2;
 int say(std::FILE* stream, const std::string& text, int status) {
     std::fputs(text.c_str(), stream);
     return status;
-}
-
-// What the log says of the board's place: never a connection string, which
-// may hold a password.
-std::string boardPlace(const std::string& database) {
-    const bool postgres = database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0;
-    return postgres ? "postgresql" : "sqlite " + database;
 }
 
 }  // namespace
@@ -50,6 +44,13 @@ int main(int argc, char** argv) {
     sigaddset(&stopping, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every connection the server takes is a descriptor: as many as the
+    // system allows this process, not the 1024 a shell often starts with.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     RequestLog log(stderr);
     std::string error;
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
         server.stop();
     });
     log.note("serving http://" + line.settings.host + ":" + std::to_string(server.port()) +
-             "/ (board in " + boardPlace(line.settings.database) + ")");
+             "/ (board in " + describeDatabase(line.settings.database) + ")");
     server.serve();
     // Stopped by a signal, or the listening socket failed: either way the
     // signal thread must end before the process does.

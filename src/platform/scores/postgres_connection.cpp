@@ -18,6 +18,7 @@ constexpr const char* kSessionLimits =
 constexpr std::array<const char*, board_sql::kQueryCount> kNames = {
     "hand_out",     "find_handed_out", "game_exists", "insert_ranked",
     "count_before", "board",           "ranked_game", "forget_unranked",
+    "refuse",
 };
 
 }  // namespace

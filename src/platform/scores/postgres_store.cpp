@@ -10,6 +10,7 @@
 
 #include "platform/scores/board_sql.h"
 #include "platform/scores/connection_pool.h"
+#include "platform/scores/postgres_address.h"
 #include "platform/scores/postgres_call.h"
 #include "platform/scores/postgres_connection.h"
 #include "platform/scores/postgres_values.h"
@@ -51,8 +52,9 @@ bool namesNoGame(const std::string& id) { return id.find('\0') != std::string::n
 class PostgresStore final : public ScoreStore {
   public:
     // The connection that made the schema serves as the pool's first.
-    PostgresStore(std::string conninfo, std::unique_ptr<Connection> first)
-        : conninfo_(std::move(conninfo)), pool_(kMostConnections) {
+    PostgresStore(std::string conninfo, postgres::Address address,
+                  std::unique_ptr<Connection> first)
+        : conninfo_(std::move(conninfo)), address_(std::move(address)), pool_(kMostConnections) {
         pool_.add(std::move(first));
     }
 
@@ -78,6 +80,21 @@ class PostgresStore final : public ScoreStore {
             game.seed = static_cast<std::uint32_t>(postgres::integerAt(row, 0, 0));
             game.handedOutMs = postgres::integerAt(row, 0, 1);
             ranked = postgres::integerAt(row, 0, 2) != 0;
+            game.refused = postgres::integerAt(row, 0, 3) != 0;
+        });
+    }
+
+    StoreStatus refuse(const std::string& id, std::int64_t refusedMs) override {
+        if (namesNoGame(id)) {
+            return StoreStatus::NotFound;
+        }
+        return withConnection("spend a refused game", [&](Call& call) {
+            Result result =
+                call.run(Query::Refuse, {postgres::text(id), postgres::number(refusedMs)});
+            if (postgres::hasCode(result, kForeignKeyViolation)) {
+                return StoreStatus::NotFound;  // its seed forgotten, or never handed out
+            }
+            return postgres::isOk(result) ? StoreStatus::Ok : call.failed(result);
         });
     }
 
@@ -226,7 +243,7 @@ class PostgresStore final : public ScoreStore {
             const bool reused = connection != nullptr;
             std::string why;
             if (!reused && !(connection = Connection::open(conninfo_, deadline, why))) {
-                return failure_.note(action, why);
+                return failure_.note(action, address_.scrub(why));
             }
             Call call{*connection, deadline, {}, 0};
             const StoreStatus status = work(call);
@@ -242,12 +259,14 @@ class PostgresStore final : public ScoreStore {
                 return status;
             }
             if (!(broken && reused && call.statements == 1 && attempt == 0)) {
-                return failure_.note(action, call.error);
+                return failure_.note(action, address_.scrub(call.error));
             }
         }
     }
 
     std::string conninfo_;
+    // What a failure's message must not repeat of the connection string.
+    postgres::Address address_;
     Pool pool_;
     LastFailure failure_;
 };
@@ -255,15 +274,23 @@ class PostgresStore final : public ScoreStore {
 }  // namespace
 
 std::unique_ptr<ScoreStore> openPostgresStore(const std::string& conninfo, std::string& error) {
+    // A string libpq cannot read is never handed to it to connect: its
+    // message would quote the string, password and all.
+    postgres::Address address = postgres::readAddress(conninfo);
+    if (!address.readable) {
+        error = address.why;
+        return nullptr;
+    }
     const Clock::time_point deadline = Clock::now() + kCallLimit;
     std::unique_ptr<Connection> connection = Connection::open(conninfo, deadline, error);
     if (!connection) {
-        error = "cannot reach the PostgreSQL database: " + error;
+        error = "cannot reach the PostgreSQL database " + address.shown + ": " + address.scrub(error);
         return nullptr;
     }
     if (!connection->command(kMakeSchema.c_str(), deadline, error)) {
-        error = "cannot make the board's tables in PostgreSQL: " + error;
+        error = "cannot make the board's tables in the PostgreSQL database " + address.shown + ": " +
+                address.scrub(error);
         return nullptr;
     }
-    return std::make_unique<PostgresStore>(conninfo, std::move(connection));
+    return std::make_unique<PostgresStore>(conninfo, std::move(address), std::move(connection));
 }

@@ -25,6 +25,9 @@ std::string whyNotRankable(const Replay& replay, std::uint32_t seed, std::int64_
         return "the replay does not start from the seed handed out for this game";
     }
     if (replay.end != ReplayEnd::GameOver) return "only a game played to its game over is ranked";
+    // The board's best games: one that never scored is none of them, and a
+    // game that claims no point is refused before it costs a play.
+    if (replay.finalScore == 0) return "a game with no point is not a best game: it is not ranked";
     const std::int64_t elapsedMs = nowMs - handedOutMs;
     if (elapsedMs > limits.seedLife.count()) {
         return "the game ended more than " + count(limits.seedLife.count() / 3600000) +

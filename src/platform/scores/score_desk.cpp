@@ -83,6 +83,12 @@ ApiAnswer ScoreDesk::submit(const std::string& address, const std::string& id,
     if (!readSubmission(body, submission)) {
         return refuse(400, "a submission is a JSON object with the strings \"name\" and \"replay\"");
     }
+    // One submission of a game at a time: the same game sent many times at
+    // once is played once.
+    const GamesInPlay::Hold hold(inPlay_, id);
+    if (!hold) {
+        return refuse(409, "this game was sent a moment ago and is being played; wait for that answer");
+    }
     HandedOutGame handedOut;
     bool ranked = false;
     switch (store_.findHandedOut(id, handedOut, ranked)) {
@@ -96,6 +102,9 @@ ApiAnswer ScoreDesk::submit(const std::string& address, const std::string& id,
         return refuse(422, why);
     }
     if (ranked) return refuse(422, "this game is on the board already");
+    if (handedOut.refused) {
+        return refuse(422, "this game's replay was played and refused already; a game is played once");
+    }
     if (const std::string why =
             whyNotRankable(replay, handedOut.seed, handedOut.handedOutMs, unixMsNow(), ranking_);
         !why.empty()) {
@@ -112,8 +121,17 @@ ApiAnswer ScoreDesk::submit(const std::string& address, const std::string& id,
         return refuse(503, "the server has too many replays to play; try again in a moment",
                       kRetryWhenBusy);
     }
+    // A replay cut off by the server's own limit may be a real game that met
+    // a busy server: it may come again, each time costing that limit at most.
     if (!played.inTime) return refuse(422, "the replay takes longer to play than the server allows");
-    if (!played.check.reachesDigest) return refuse(422, "played through, " + played.check.error);
+    // A replay played and refused spends its id: an id buys one play, so a
+    // failing game cannot be sent again and again to keep the threads busy.
+    // A refusal before the play (a name, the text, the seed, the time)
+    // leaves the id to the game it was handed out for.
+    if (!played.check.reachesDigest) {
+        (void)store_.refuse(id, unixMsNow());
+        return refuse(422, "played through, " + played.check.error);
+    }
 
     const RankedGame game{id, submission.name, played.check.finalScore, played.check.finalLevel,
                           played.check.framesPlayed, unixMsNow(), std::move(bytes)};

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scores/board_cache.h"
+#include "platform/scores/games_in_play.h"
 #include "platform/scores/rate_limits.h"
 #include "platform/scores/replay_queue.h"
 #include "platform/scores/score_store.h"
@@ -43,6 +44,7 @@ class ScoreDesk {
     AddressBuckets seeds_;
     AddressBuckets submissions_;
     ReplayQueue replays_;
+    GamesInPlay inPlay_;
     std::mutex forgetting_;
     long long forgottenAtMs_ = 0;
 };

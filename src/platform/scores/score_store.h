@@ -10,6 +10,8 @@ struct HandedOutGame {
     std::string id;  // 32 hex digits
     std::uint32_t seed = 0;
     std::int64_t handedOutMs = 0;  // Unix time, milliseconds
+    // As found: its replay was played and refused, which spends the id.
+    bool refused = false;
 };
 
 // A game whose replay the server has played through, as it goes on the board.
@@ -55,6 +57,9 @@ class ScoreStore {
     // among all the ranked games (best score first; of equal scores, the
     // earlier ranked, then the smaller id, first).
     virtual StoreStatus rank(const RankedGame& game, std::uint32_t& rank) = 0;
+    // Spends the id of a game whose replay was played and refused, so that
+    // no replay of it is played again; NotFound where no such game is kept.
+    virtual StoreStatus refuse(const std::string& id, std::int64_t refusedMs) = 0;
     // The best `limit` games, in rank order.
     virtual StoreStatus board(std::uint32_t limit, std::vector<BoardLine>& lines) = 0;
     // A ranked game with its replay.
@@ -65,7 +70,13 @@ class ScoreStore {
     [[nodiscard]] virtual std::string lastError() const = 0;
 };
 
-// `database` is a PostgreSQL connection string ("postgresql://…" or
-// "postgres://…") or the path of an SQLite file, made where missing. Creates
-// the schema where missing. Returns null and says why where it cannot.
+// `database` is a PostgreSQL connection string ("postgresql://…",
+// "postgres://…" or key=value pairs) or the path of an SQLite file, made
+// where missing. Creates the schema where missing. Returns null and says
+// why where it cannot, never with the user or password of a connection
+// string, whatever its shape.
 std::unique_ptr<ScoreStore> openScoreStore(const std::string& database, std::string& error);
+
+// What a message or the log may call the board's place: "sqlite PATH", or a
+// PostgreSQL address without its user or password (postgresql://HOST:PORT/DB).
+[[nodiscard]] std::string describeDatabase(const std::string& database);

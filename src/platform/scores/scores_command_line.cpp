@@ -26,6 +26,19 @@ bool readWhole(const std::string& text, double least, double most, unsigned& val
     return true;
 }
 
+// An argument as a message may repeat it: an option's name, never what
+// might be a value (a connection string and its password, given without
+// its option or as --database=...).
+std::string unknownArgument(const std::string& arg) {
+    const std::string name = arg.substr(0, arg.find('='));
+    const bool optionName = name.size() > 1 && name[0] == '-' &&
+                            name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") ==
+                                std::string::npos;
+    if (!optionName) return "an argument that is no option (not repeated here, as it may hold a password)";
+    if (name.size() < arg.size()) return "unknown argument '" + name + "=...' (an option's value goes after it, apart)";
+    return "unknown argument '" + arg + "'";
+}
+
 }  // namespace
 
 ScoresCommandLine parseScoresCommandLine(int argc, const char* const* argv) {
@@ -60,13 +73,14 @@ ScoresCommandLine parseScoresCommandLine(int argc, const char* const* argv) {
         const auto option = valued.find(arg);
         if (option == valued.end()) {
             line.action = ScoresCommandLine::Action::BadArgument;
-            line.why = "unknown argument '" + arg + "'";
+            line.why = unknownArgument(arg);
             return line;
         }
         if (i + 1 >= argc || !option->second(argv[i + 1])) {
             line.action = ScoresCommandLine::Action::BadArgument;
             line.why = i + 1 >= argc ? arg + " needs a value"
                                      : "'" + std::string(argv[i + 1]) + "' is no value for " + arg;
+            if (arg == "--database" && i + 1 < argc) line.why = "--database needs a value";
             return line;
         }
         ++i;
@@ -85,7 +99,8 @@ std::string scoresUsageText() {
            "  --port N               listen on port N (8081; 0 takes a free one)\n"
            "  --www DIR              serve the page's folder DIR at /\n"
            "  --database D           the board: an SQLite file (zelmur-scores.sqlite)\n"
-           "                         or a PostgreSQL connection string (postgresql://...)\n"
+           "                         or a PostgreSQL connection string (postgresql://...\n"
+           "                         or key=value pairs); never repeated in a message\n"
            "  --trust-proxy          take the client's address from X-Forwarded-For\n"
            "                         (behind a load balancer that sets it)\n"
            "  --seed-every S         seconds between two seeds for one address (2)\n"

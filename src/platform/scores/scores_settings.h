@@ -19,5 +19,4 @@ struct ScoresSettings {
     unsigned replayThreads = 0;  // 0: one a core
     unsigned replayQueue = 16;
     double requestSeconds = 20;
-    unsigned httpThreads = 48;
 };

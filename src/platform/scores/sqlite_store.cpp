@@ -57,6 +57,19 @@ class SqliteStore final : public ScoreStore {
             game.seed = static_cast<std::uint32_t>(row.integer(0));
             game.handedOutMs = row.integer(1);
             ranked = row.integer(2) != 0;
+            game.refused = row.integer(3) != 0;
+        });
+    }
+
+    StoreStatus refuse(const std::string& id, std::int64_t refusedMs) override {
+        return write("spend a refused game", [&](Connection& connection, std::string& error) {
+            Run run(connection, Query::Refuse);
+            const StoreStatus status = run.bind(id).bind(refusedMs).done(error);
+            // Its seed forgotten, or never handed out.
+            if (run.code() == SQLITE_CONSTRAINT_FOREIGNKEY) {
+                return StoreStatus::NotFound;
+            }
+            return status;
         });
     }
 

@@ -1,8 +1,9 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { ScoresBoard } from "../page_scores.js";
+import { kServersRefreshMs, ScoresBoard } from "../page_scores.js";
 import { kNameKey } from "../page_player_name.js";
+import { fakeClock } from "./fake_clock.js";
 
 const kId = "a".repeat(32);
 const kOther = "b".repeat(32);
@@ -63,6 +64,15 @@ async function rankedGameOver(b) {
 }
 
 describe("the board after a ranked game over", () => {
+    it("offers no game without a point, and says why", async () => {
+        const b = board();
+        b.scores.begin([]);
+        await settle();
+        b.scores.playStarts();
+        b.scores.gameEnded("REPLAY", 0, { gameOver: true, launchSeed: 7 });
+        assert.deepEqual([b.view.offer, b.view.note], [null, "A game with no point is not ranked."]);
+    });
+
     it("offers the game under the name last used, on the title", async () => {
         const b = board({ stored: { [kNameKey]: "ann" } });
         await rankedGameOver(b);
@@ -132,5 +142,123 @@ describe("a game watched from the board", () => {
         await b.scores.watchGame(kId, "ann");
         assert.deepEqual(b.calls.watched, []);
         assert.equal(b.view.note, "ann's game cannot be watched: no ranked game has that id.");
+    });
+});
+
+// Behind a load balancer: the 201 from one server, each board read answered
+// by whichever server the test says, in the order the test answers them.
+function balanced() {
+    const clock = fakeClock();
+    const reads = [];
+    const view = {
+        games: [], mine: null, shown: [],
+        showOnTitle() {}, showRanked() {}, showOffer() {}, showNote() {}, busy() {},
+        showGames(games, mine) {
+            Object.assign(this, { games, mine });
+            this.shown.push(games.map(({ rank, name }) => [rank, name]));
+        },
+    };
+    const state = { waits: true };
+    const api = {
+        seed: async () => ({ seed: { id: kId, seed: 7, lifetimeMs: 3600000 } }),
+        board: () => new Promise((answer) => reads.push(answer)),
+        submit: async () => ({ ranked: { rank: 2, score: 60, level: 3 } }),
+    };
+    const scores = new ScoresBoard({
+        api, view, storage: null, rankFrom: () => state.waits, titleWaits: () => state.waits, watch: () => {},
+        now: clock.now, setTimer: clock.setTimer, clearTimer: clock.clearTimer,
+    });
+    return {
+        scores, view, reads, clock, state,
+        // The board read `at` (0 the oldest) answered with `games`.
+        async answer(at, games) {
+            reads[at](games);
+            await settle();
+        },
+    };
+}
+
+// A board without the player's game, and the same with it at rank 2.
+const before = [line(1, "ann", 90, kOther), line(2, "bob", 40, "c".repeat(32))];
+const after = [line(1, "ann", 90, kOther), line(2, "me", 60, kId), line(3, "bob", 40, "c".repeat(32))];
+const kWithMine = [[1, "ann"], [2, "me"], [3, "bob"]];
+
+// Loads the page over `before`, plays the ranked game and submits it: the
+// 201 has come, the board read that follows is asked, not answered.
+async function rankedBehindBalancer(b) {
+    b.scores.begin(before);
+    await settle();
+    b.state.waits = false;
+    b.scores.playStarts();
+    b.state.waits = true;
+    b.scores.gameEnded("REPLAY", 60, { gameOver: true, launchSeed: 7 });
+    b.submitted = b.scores.submit("me");
+    await settle();
+}
+
+describe("the player's game on the board behind a load balancer", () => {
+    it("is on the board at its rank as soon as the 201 comes, before any read", async () => {
+        const b = balanced();
+        await rankedBehindBalancer(b);
+        assert.deepEqual(b.view.shown.at(-1), kWithMine);
+        assert.equal(b.view.mine, kId);
+    });
+
+    it("stays at its rank, once, on a read from a server whose board lacks it, and on one that holds it", async () => {
+        const b = balanced();
+        await rankedBehindBalancer(b);
+        const readsBefore = b.reads.length;
+        await b.answer(readsBefore - 1, before);
+        await b.submitted;
+        assert.deepEqual(b.view.shown.at(-1), kWithMine);
+        b.clock.runUntil(kServersRefreshMs, settle);
+        await settle();
+        assert.equal(b.reads.length, readsBefore + 1, "read again once the servers' boards have refreshed");
+        await b.answer(readsBefore, after);
+        assert.deepEqual(b.view.shown.at(-1), kWithMine);
+    });
+
+    it("reads the board again once, the servers' refresh after the 201, not before", async () => {
+        const b = balanced();
+        await rankedBehindBalancer(b);
+        const reads = b.reads.length;
+        b.clock.runUntil(kServersRefreshMs - 1, settle);
+        await settle();
+        assert.equal(b.reads.length, reads);
+        b.clock.runUntil(kServersRefreshMs, settle);
+        await settle();
+        assert.equal(b.reads.length, reads + 1);
+        b.clock.runUntil(kServersRefreshMs * 10, settle);
+        await settle();
+        assert.equal(b.reads.length, reads + 1);
+    });
+
+    it("takes the server's word once a read holds it: its rank there, and no copy on a later read", async () => {
+        const b = balanced();
+        await rankedBehindBalancer(b);
+        const moved = [line(1, "ann", 90, kOther), line(2, "cy", 80, "d".repeat(32)), { ...after[1], rank: 3 }];
+        await b.answer(b.reads.length - 1, moved);
+        assert.deepEqual(b.view.shown.at(-1), [[1, "ann"], [2, "cy"], [3, "me"]]);
+    });
+
+    it("keeps a later read's board when an earlier read answers after it", async () => {
+        const b = balanced();
+        await rankedBehindBalancer(b);
+        b.clock.runUntil(kServersRefreshMs, settle);
+        await settle();
+        const [late, first] = [b.reads.length - 2, b.reads.length - 1];
+        await b.answer(first, after);
+        await b.answer(late, []);
+        assert.deepEqual(b.view.shown.at(-1), kWithMine);
+    });
+
+    it("is left to the servers' boards for reads begun a minute or more after the 201", async () => {
+        const b = balanced();
+        await rankedBehindBalancer(b);
+        b.clock.runUntil(kServersRefreshMs + 60000, settle);
+        await settle();
+        b.scores.titleBegins();
+        await b.answer(b.reads.length - 1, before);
+        assert.deepEqual(b.view.shown.at(-1), [[1, "ann"], [2, "bob"]]);
     });
 });
