@@ -53,6 +53,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             help = true;
         } else if (argument == "--version") {
             version = true;
+        } else if (argument == "--fullscreen") {
+            line.fullScreen = true;
         } else if (takeValue("--record", argc, argv, i, value, missing)) {
             if (missing) return mistaken(Mistake::MissingValue, "--record");
             if (record) return mistaken(Mistake::Repeated, "--record");
@@ -99,6 +101,7 @@ std::string usageText(const std::string& installedSounds) {
            "  drag with a mouse button held  take the lane under the pointer\n"
            "  P                              pause, and resume (also Space or a click)\n"
            "  M                              sound off, and on again\n"
+           "  F11                            full screen, and back\n"
            "  Escape, or closing the window  quit\n"
            "\n"
            "Gamepads:\n"
@@ -118,6 +121,8 @@ std::string usageText(const std::string& installedSounds) {
            "  --replay FILE  watch a kept game as it was played, with its sounds:\n"
            "                 P pauses, F plays four times as fast and back, M turns the\n"
            "                 sound off and on, Escape ends; the last picture stays\n"
+           "  --fullscreen   start in full screen, on the screen the window opens on\n"
+           "                 (F11 leaves it)\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"

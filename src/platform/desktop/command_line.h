@@ -10,12 +10,13 @@ struct CommandLine {
     Action action = Action::Play;
     std::string recordFolder;  // --record DIR: where each game that ends is kept ("" for nowhere)
     std::string replayFile;    // --replay FILE: the game to watch, for Action::Watch
+    bool fullScreen = false;   // --fullscreen: the window starts in full screen
     Mistake mistake = Mistake::None;
     std::string badArgument;  // the argument the mistake is about
 };
 
 // No argument plays, --record DIR plays and keeps every game, --replay FILE
-// shows a recorded game; --help and --version answer and end; anything else
+// shows a recorded game, --fullscreen with either starts in full screen; --help and --version answer and end; anything else
 // is a mistake, named back to the player.
 [[nodiscard]] CommandLine parseCommandLine(int argc, const char* const* argv);
 

@@ -6,9 +6,14 @@
 
 #include "platform/desktop/frame_canvas.h"
 #include "platform/desktop/pad_events.h"
+#include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/window_setup.h"
+#include "view/picture_fit.h"
 
 namespace {
+
+// Full screen and back, whatever the game is doing: it is the window's, not play's.
+constexpr sf::Keyboard::Key kFullScreenKey = sf::Keyboard::Key::F11;
 
 // Returns false for the key that quits.
 bool pressKey(Game& game, sf::Keyboard::Key key) {
@@ -24,9 +29,14 @@ bool pressKey(Game& game, sf::Keyboard::Key key) {
     return true;
 }
 
+// The pointer steers round the centre of the picture as the window shows it:
+// its place in the picture's box, whose shape is the picture's.
 void movePointer(const sf::RenderWindow& window, Game& game, int x, int y) {
     const sf::Vector2u size = window.getSize();
-    game.movePointer(x, y, size.x, size.y);
+    const PictureFit fit =
+        fitPicture(kPictureSize, {static_cast<float>(size.x), static_cast<float>(size.y)});
+    game.movePointer(x - static_cast<int>(fit.origin.x), y - static_cast<int>(fit.origin.y),
+                     static_cast<unsigned>(fit.size.x), static_cast<unsigned>(fit.size.y));
 }
 
 void resize(sf::RenderWindow& window, FrameCanvas& canvas, unsigned width, unsigned height) {
@@ -42,9 +52,13 @@ namespace {
 
 // Returns false once the player asked to quit.
 bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameCanvas& canvas,
-            WheelSteps& wheelSteps, bool& redraw) {
+            WheelSteps& wheelSteps, FullScreen& fullScreen, bool& redraw) {
     if (event.is<sf::Event::Closed>()) return false;
     if (const auto* key = event.getIf<sf::Event::KeyPressed>()) {
+        if (key->code == kFullScreenKey) {
+            fullScreen.toggle(nativeHandle(window));
+            return true;
+        }
         return pressKey(game, key->code);
     }
     if (const auto* wheel = event.getIf<sf::Event::MouseWheelScrolled>()) {
@@ -72,7 +86,7 @@ bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameC
 bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas) {
     while (const std::optional<sf::Event> event = window.pollEvent()) {
         if (handlePadEvent(*event, pads_, game, sf::Joystick::getButtonCount)) continue;
-        if (!handle(*event, window, game, canvas, wheel_, redraw_)) return false;
+        if (!handle(*event, window, game, canvas, wheel_, fullScreen_, redraw_)) return false;
     }
     return true;
 }
@@ -83,10 +97,15 @@ namespace {
 
 // Returns false once the player asked to quit.
 bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameCanvas& canvas,
-            bool& redraw) {
+            FullScreen& fullScreen, bool& redraw) {
     switch (event.type) {
         case sf::Event::Closed: return false;
-        case sf::Event::KeyPressed: return pressKey(game, event.key.code);
+        case sf::Event::KeyPressed:
+            if (event.key.code == kFullScreenKey) {
+                fullScreen.toggle(nativeHandle(window));
+                return true;
+            }
+            return pressKey(game, event.key.code);
         // Whole notches only: the delta is an int here.
         case sf::Event::MouseWheelMoved: game.moveWheel(event.mouseWheel.delta); break;
         case sf::Event::MouseButtonPressed: game.pressMouseButton(); break;
@@ -111,12 +130,16 @@ bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanv
     sf::Event event;
     while (window.pollEvent(event)) {
         if (handlePadEvent(event, pads_, game, sf::Joystick::getButtonCount)) continue;
-        if (!handle(event, window, game, canvas, redraw_)) return false;
+        if (!handle(event, window, game, canvas, fullScreen_, redraw_)) return false;
     }
     return true;
 }
 
 #endif
+
+void EventDispatch::enterFullScreen(const sf::RenderWindow& window) {
+    fullScreen_.enter(nativeHandle(window));
+}
 
 bool EventDispatch::takeRedraw() {
     const bool redraw = redraw_;

@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/gamepads.h"
 #include "core/wheel_steps.h"
+#include "platform/desktop/full_screen.h"
 
 class FrameCanvas;
 
@@ -12,8 +13,11 @@ class FrameCanvas;
 class EventDispatch {
 public:
     // Takes every waiting event. Returns false once the player asked to quit
-    // (Escape or the close request).
+    // (Escape or the close request). F11 takes the window to full screen
+    // and back.
     [[nodiscard]] bool handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas);
+    // Full screen from the start (--fullscreen); F11 leaves it.
+    void enterFullScreen(const sf::RenderWindow& window);
     // Whether the window's picture was lost or changed size since the last
     // call: a paused game shows it again.
     [[nodiscard]] bool takeRedraw();
@@ -21,5 +25,6 @@ public:
 private:
     WheelSteps wheel_;  // SFML 3 reports the wheel in fractions of a notch
     Gamepads pads_;
+    FullScreen fullScreen_;
     bool redraw_ = false;
 };

@@ -9,9 +9,9 @@
 
 namespace {
 
-// A black veil with full alpha over the whole target erases it: a clear.
+// A black veil with full alpha over the whole view erases the picture: a clear.
 bool erasesEverything(const RectItem& veil, const sf::RenderTarget& target) {
-    const sf::Vector2u size = target.getSize();
+    const sf::Vector2f size = target.getView().getSize();
     return veil.fill == kBlack && veil.size.x >= size.x && veil.size.y >= size.y;
 }
 
@@ -21,19 +21,34 @@ bool startsWithOpaqueVeil(const DisplayList& list, const sf::RenderTarget& targe
            erasesEverything(list.rects()[runs.front().first], target);
 }
 
+// The picture's own pixels over the part of a target that `box` covers.
+sf::View pictureView(const sf::FloatRect& box) {
+    sf::View view(floatRect(0, 0, kPictureSize.x, kPictureSize.y));
+    view.setViewport(box);
+    return view;
+}
+
 }  // namespace
 
 std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
-                            DrawScratch& scratch) {
+                            DrawScratch& scratch, LineDrawing lines) {
     sf::RectangleShape rect;
     std::size_t calls = 0;
     for (const DisplayList::Run& run : list.runs()) {
         switch (run.kind) {
-            case DisplayList::Kind::Lines:
-                toSfml(&list.lineVertices()[run.first], run.count, scratch.vertices);
-                target.draw(scratch.vertices.data(), scratch.vertices.size(),
-                            sf::PrimitiveType::Lines);
+            case DisplayList::Kind::Lines: {
+                const Vertex* first = &list.lineVertices()[run.first];
+                if (lines == LineDrawing::Quads) {
+                    toSfmlQuads(first, run.count, scratch.vertices);
+                    target.draw(scratch.vertices.data(), scratch.vertices.size(),
+                                sf::PrimitiveType::Triangles);
+                } else {
+                    toSfml(first, run.count, scratch.vertices);
+                    target.draw(scratch.vertices.data(), scratch.vertices.size(),
+                                sf::PrimitiveType::Lines);
+                }
                 break;
+            }
             case DisplayList::Kind::Circle:
                 scratch.triangles.clear();
                 for (std::size_t i = run.first; i < run.first + run.count; ++i) {
@@ -65,21 +80,39 @@ std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list) {
     return drawDisplayList(target, list, scratch);
 }
 
+FrameCanvas::FrameCanvas() { fitTo(kPictureSize); }
+
+void FrameCanvas::fitTo(Point window) {
+    fit_ = fitPicture(kPictureSize, window);
+    windowPixels_ = sf::View(floatRect(0, 0, window.x, window.y));
+    pictureBox_ = pictureView(floatRect(fit_.origin.x / window.x, fit_.origin.y / window.y,
+                                        fit_.size.x / window.x, fit_.size.y / window.y));
+    lines_ = fit_.scale > 1 ? LineDrawing::Quads : LineDrawing::Hairlines;
+}
+
 bool FrameCanvas::resize(unsigned width, unsigned height) {
     textureHoldsLastFrame_ = false;
     if (width == 0 || height == 0) return false;  // a minimised window keeps its picture
-    return sizeRenderTexture(texture_, width, height);
+    fitTo({static_cast<float>(width), static_cast<float>(height)});
+    if (!sizeRenderTexture(texture_, static_cast<unsigned>(fit_.size.x),
+                           static_cast<unsigned>(fit_.size.y))) {
+        return false;
+    }
+    texture_.setView(pictureView(floatRect(0, 0, 1, 1)));
+    return true;
 }
 
 void FrameCanvas::present(const DisplayList& list, sf::RenderWindow& window) {
+    window.setView(pictureBox_);
     if (startsWithOpaqueVeil(list, window)) {
-        drawDisplayList(window, list, scratch_);
+        // Its veil clears the whole window, the bars with the picture.
+        drawDisplayList(window, list, scratch_, lines_);
         textureHoldsLastFrame_ = false;
     } else {
         // Trails: the texture keeps the past. When it has just been made, or
         // the frames before went straight to the window, it starts from black.
         if (!textureHoldsLastFrame_) texture_.clear(sf::Color::Black);
-        drawDisplayList(texture_, list, scratch_);
+        drawDisplayList(texture_, list, scratch_, lines_);
         texture_.display();
         copyTextureTo(window);
         textureHoldsLastFrame_ = true;
@@ -94,13 +127,19 @@ void FrameCanvas::presentAgain(const DisplayList& last, const DisplayList& overl
     } else {
         // A frame that erased everything before it looks the same drawn again.
         window.clear(sf::Color::Black);
-        drawDisplayList(window, last, scratch_);
+        window.setView(pictureBox_);
+        drawDisplayList(window, last, scratch_, lines_);
     }
-    drawDisplayList(window, overlay, scratch_);
+    window.setView(pictureBox_);
+    drawDisplayList(window, overlay, scratch_, lines_);
     window.display();
 }
 
 void FrameCanvas::copyTextureTo(sf::RenderWindow& window) {
-    // The texture is opaque, so copying it needs no blending.
-    window.draw(sf::Sprite(texture_.getTexture()), sf::RenderStates(sf::BlendNone));
+    // The bars are black; the texture is opaque, so copying it needs no blending.
+    window.setView(windowPixels_);
+    window.clear(sf::Color::Black);
+    sf::Sprite picture(texture_.getTexture());
+    picture.setPosition(toSfml(fit_.origin));
+    window.draw(picture, sf::RenderStates(sf::BlendNone));
 }

@@ -11,11 +11,16 @@
 #include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/window_setup.h"
 #include "view/frame.h"
+#include "view/picture_fit.h"
 
 namespace {
 
 // The game's pace: every duration is counted in frames.
 constexpr std::chrono::milliseconds kFrameTime{50};
+
+// The picture is composed at its own size; the canvas fits it to the window.
+constexpr auto kPictureWidth = static_cast<unsigned>(kPictureSize.x);
+constexpr auto kPictureHeight = static_cast<unsigned>(kPictureSize.y);
 
 // The sounds wait where they are while nothing moves or the player turned them off.
 bool soundHeld(const Game& game) { return game.paused || game.muted; }
@@ -28,6 +33,7 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
                       const std::function<void(Game&)>& beforeFrame) {
     if (!openGameWindow(window_)) return false;
     canvas_.resize(window_.getSize().x, window_.getSize().y);
+    if (fullScreen_) events_.enterFullScreen(window_);
     audio_.reload();
     game_.random.reseed(seed);
     game_.reset();
@@ -73,8 +79,7 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
         audio_.play(events.cues);
         // A new game reads its sounds again and starts its music afresh.
         if (events.gameOver) audio_.startOver();
-        const sf::Vector2u size = window_.getSize();
-        composeFrame(game_, game_.random, size.x, size.y, frame_);
+        composeFrame(game_, game_.random, kPictureWidth, kPictureHeight, frame_);
         canvas_.present(frame_, window_);
         game_.finishFrame();
         if (hooks_.frameShown) hooks_.frameShown(framesPlayed);
@@ -90,7 +95,6 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
 }
 
 void GameSession::showPaused() {
-    const sf::Vector2u size = window_.getSize();
-    composePausedWord(size.x, size.y, pausedWord_);
+    composePausedWord(kPictureWidth, kPictureHeight, pausedWord_);
     canvas_.presentAgain(frame_, pausedWord_, window_);
 }

@@ -27,6 +27,8 @@ class GameSession {
     // over, or when the player quits once play has started.
     void keepGames(ReplayWriter& writer) { writer_ = &writer; }
     void setHooks(SessionHooks hooks) { hooks_ = std::move(hooks); }
+    // The window goes to full screen as soon as it is open (--fullscreen).
+    void startInFullScreen() { fullScreen_ = true; }
 
   private:
     // Shows the held frame with the word "paused" over it.
@@ -42,4 +44,5 @@ class GameSession {
     ReplayRecorder recorder_;
     ReplayWriter* writer_ = nullptr;
     SessionHooks hooks_;
+    bool fullScreen_ = false;
 };

@@ -11,6 +11,10 @@ bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned heig
 
 sf::WindowHandle nativeHandle(const sf::Window& window) { return window.getNativeHandle(); }
 
+sf::FloatRect floatRect(float left, float top, float width, float height) {
+    return sf::FloatRect({left, top}, {width, height});
+}
+
 void discardEvents(sf::Window& window) {
     while (window.pollEvent()) {
     }
@@ -23,6 +27,10 @@ bool sizeRenderTexture(sf::RenderTexture& texture, unsigned width, unsigned heig
 }
 
 sf::WindowHandle nativeHandle(const sf::Window& window) { return window.getSystemHandle(); }
+
+sf::FloatRect floatRect(float left, float top, float width, float height) {
+    return sf::FloatRect(left, top, width, height);
+}
 
 void discardEvents(sf::Window& window) {
     sf::Event event;

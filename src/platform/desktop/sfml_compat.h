@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Window.hpp>
 
@@ -11,6 +12,9 @@
 
 // The window system's handle of the window (an X window id here).
 [[nodiscard]] sf::WindowHandle nativeHandle(const sf::Window& window);
+
+// The rectangle with this top-left corner and size.
+[[nodiscard]] sf::FloatRect floatRect(float left, float top, float width, float height);
 
 // Takes every waiting event off the window's queue, unread.
 void discardEvents(sf::Window& window);

@@ -7,6 +7,7 @@
 // no OpenGL context for it.
 [[nodiscard]] bool openGameWindow(sf::RenderWindow& window);
 
-// Keeps one drawing unit equal to one pixel after the window was resized, so
-// the tunnel stays centred and the whole window is faded.
+// Keeps one drawing unit equal to one pixel of the window after it was
+// resized. The picture itself is fitted to the window by the FrameCanvas,
+// which sets its own views.
 void followWindowSize(sf::RenderWindow& window, unsigned width, unsigned height);

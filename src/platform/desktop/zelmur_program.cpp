@@ -82,6 +82,7 @@ int runZelmur(int argc, const char* const* argv, const SessionHooks& hooks) {
     GameSession session;
     session.setHooks(hooks);
     if (writer) session.keepGames(*writer);
+    if (line.fullScreen) session.startInFullScreen();
     if (!session.run(static_cast<std::uint32_t>(std::time(nullptr)))) return cannotOpenWindow();
     // The window is closed by now: the last game's file is written after it.
     if (writer) {
