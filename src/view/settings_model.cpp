@@ -79,13 +79,13 @@ std::string readInto(std::string_view text, PlayerSettings& settings) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(end + 1, text.size()));
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() > kLongestLine) return lineError(number, "too long");
         for (const char c : line) {
             const auto byte = static_cast<unsigned char>(c);
             if ((byte < 0x20 && c != '\t') || byte > 0x7e) {
                 return lineError(number, "not plain text");
             }
         }
+        if (line.size() > kLongestLine) return lineError(number, "too long");
         line = trimmed(line);
         if (!versioned) {
             if (line != kFirstLine) return "not a settings file of this game";

@@ -101,10 +101,22 @@ void Audio::reload() {
     static_cast<void>(m.catchBuffer.loadFromFile(soundFile(m.folders, "get.ogg")));
     m.shotSound.setBuffer(m.shotBuffer);
     m.catchSound.setBuffer(m.catchBuffer);
-    m.shotSound.setVolume(50);
-    m.catchSound.setVolume(50);
     m.musicOpen = m.music.openFromFile(soundFile(m.folders, "music.ogg"));
     setLooping(m.music);
+    applyVolumes();
+}
+
+void Audio::setVolumes(int musicPercent, int effectsPercent) {
+    musicVolume_ = static_cast<float>(musicPercent);
+    effectsVolume_ = kEffectsAtFull * static_cast<float>(effectsPercent) / 100;
+    applyVolumes();
+}
+
+void Audio::applyVolumes() {
+    if (!media_) return;
+    media_->shotSound.setVolume(effectsVolume_);
+    media_->catchSound.setVolume(effectsVolume_);
+    media_->music.setVolume(musicVolume_);
 }
 
 void Audio::startMusic() {

@@ -29,6 +29,9 @@ public:
     void resume();
     // Stops the music stream before the window and the process go away.
     void stop();
+    // The player's volumes, 0 to 100 per cent each, heard at once and kept
+    // for every sound made after.
+    void setVolumes(int musicPercent, int effectsPercent);
 
 private:
     struct Media;
@@ -37,4 +40,10 @@ private:
     struct Held;
     std::unique_ptr<Media> media_;
     std::unique_ptr<Held> held_;
+    // SFML's volume of the effects at 100 %: the effects were made to be
+    // heard at half the music's level.
+    static constexpr float kEffectsAtFull = 50;
+    float musicVolume_ = 100;
+    float effectsVolume_ = kEffectsAtFull;
+    void applyVolumes();
 };

@@ -3,6 +3,7 @@
 #include <SFML/Config.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/Joystick.hpp>
+#include <cmath>
 
 #include "platform/desktop/frame_canvas.h"
 #include "platform/desktop/pad_events.h"
@@ -15,18 +16,10 @@ namespace {
 // Full screen and back, whatever the game is doing: it is the window's, not play's.
 constexpr sf::Keyboard::Key kFullScreenKey = sf::Keyboard::Key::F11;
 
-// Returns false for the key that quits.
-bool pressKey(Game& game, sf::Keyboard::Key key) {
-    switch (key) {
-        case sf::Keyboard::Key::Escape: return false;
-        case sf::Keyboard::Key::Left: game.pressLeft(); break;
-        case sf::Keyboard::Key::Right: game.pressRight(); break;
-        case sf::Keyboard::Key::Space: game.pressSpace(); break;
-        case sf::Keyboard::Key::P: game.pressPause(); break;
-        case sf::Keyboard::Key::M: game.pressMute(); break;
-        default: break;
-    }
-    return true;
+// Returns false for the key that quits. The keys of play are the player's
+// (the settings); the settings screen takes every key while it is open.
+bool pressKey(Game& game, SettingsDesk& settings, sf::Keyboard::Key key) {
+    return settings.pressKey(game, key);
 }
 
 // The pointer steers round the centre of the picture as the window shows it:
@@ -37,6 +30,25 @@ void movePointer(const sf::RenderWindow& window, Game& game, int x, int y) {
         fitPicture(kPictureSize, {static_cast<float>(size.x), static_cast<float>(size.y)});
     game.movePointer(x - static_cast<int>(fit.origin.x), y - static_cast<int>(fit.origin.y),
                      static_cast<unsigned>(fit.size.x), static_cast<unsigned>(fit.size.y));
+}
+
+// A press opens no game while the settings screen is open: it is the screen's,
+// at its place in the picture.
+void pressMouseButton(const sf::RenderWindow& window, Game& game, SettingsDesk& settings, int x,
+                      int y) {
+    const sf::Vector2u size = window.getSize();
+    const PictureFit fit =
+        fitPicture(kPictureSize, {static_cast<float>(size.x), static_cast<float>(size.y)});
+    const double scale = fit.size.x > 0 ? kPictureSize.x / fit.size.x : 1;
+    const auto inPicture = [&](int at, float origin) {
+        return static_cast<long long>(std::floor((at - origin) * scale));
+    };
+    if (settings.pressPointer(inPicture(x, fit.origin.x), inPicture(y, fit.origin.y),
+                              static_cast<unsigned>(kPictureSize.x),
+                              static_cast<unsigned>(kPictureSize.y))) {
+        return;
+    }
+    game.pressMouseButton();
 }
 
 void resize(sf::RenderWindow& window, FrameCanvas& canvas, unsigned width, unsigned height) {
@@ -52,20 +64,20 @@ namespace {
 
 // Returns false once the player asked to quit.
 bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameCanvas& canvas,
-            WheelSteps& wheelSteps, FullScreen& fullScreen, bool& redraw) {
+            SettingsDesk& settings, WheelSteps& wheelSteps, FullScreen& fullScreen, bool& redraw) {
     if (event.is<sf::Event::Closed>()) return false;
     if (const auto* key = event.getIf<sf::Event::KeyPressed>()) {
         if (key->code == kFullScreenKey) {
             fullScreen.toggle(nativeHandle(window));
             return true;
         }
-        return pressKey(game, key->code);
+        return pressKey(game, settings, key->code);
     }
     if (const auto* wheel = event.getIf<sf::Event::MouseWheelScrolled>()) {
         if (wheel->wheel != sf::Mouse::Wheel::Vertical) return true;
         if (const int steps = wheelSteps.take(wheel->delta)) game.moveWheel(steps);
-    } else if (event.is<sf::Event::MouseButtonPressed>()) {
-        game.pressMouseButton();
+    } else if (const auto* pressed = event.getIf<sf::Event::MouseButtonPressed>()) {
+        pressMouseButton(window, game, settings, pressed->position.x, pressed->position.y);
     } else if (event.is<sf::Event::MouseButtonReleased>()) {
         game.releaseMouseButton();
     } else if (const auto* moved = event.getIf<sf::Event::MouseMoved>()) {
@@ -85,8 +97,9 @@ bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameC
 
 bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas) {
     while (const std::optional<sf::Event> event = window.pollEvent()) {
+        if (settings_.handlePad(*event, game)) continue;
         if (handlePadEvent(*event, pads_, game, sf::Joystick::getButtonCount)) continue;
-        if (!handle(*event, window, game, canvas, wheel_, fullScreen_, redraw_)) return false;
+        if (!handle(*event, window, game, canvas, settings_, wheel_, fullScreen_, redraw_)) return false;
     }
     return true;
 }
@@ -97,7 +110,7 @@ namespace {
 
 // Returns false once the player asked to quit.
 bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameCanvas& canvas,
-            FullScreen& fullScreen, bool& redraw) {
+            SettingsDesk& settings, FullScreen& fullScreen, bool& redraw) {
     switch (event.type) {
         case sf::Event::Closed: return false;
         case sf::Event::KeyPressed:
@@ -105,10 +118,12 @@ bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameC
                 fullScreen.toggle(nativeHandle(window));
                 return true;
             }
-            return pressKey(game, event.key.code);
+            return pressKey(game, settings, event.key.code);
         // Whole notches only: the delta is an int here.
         case sf::Event::MouseWheelMoved: game.moveWheel(event.mouseWheel.delta); break;
-        case sf::Event::MouseButtonPressed: game.pressMouseButton(); break;
+        case sf::Event::MouseButtonPressed:
+            pressMouseButton(window, game, settings, event.mouseButton.x, event.mouseButton.y);
+            break;
         case sf::Event::MouseButtonReleased: game.releaseMouseButton(); break;
         case sf::Event::MouseMoved:
             movePointer(window, game, event.mouseMove.x, event.mouseMove.y);
@@ -129,8 +144,9 @@ bool handle(const sf::Event& event, sf::RenderWindow& window, Game& game, FrameC
 bool EventDispatch::handleEvents(sf::RenderWindow& window, Game& game, FrameCanvas& canvas) {
     sf::Event event;
     while (window.pollEvent(event)) {
+        if (settings_.handlePad(event, game)) continue;
         if (handlePadEvent(event, pads_, game, sf::Joystick::getButtonCount)) continue;
-        if (!handle(event, window, game, canvas, fullScreen_, redraw_)) return false;
+        if (!handle(event, window, game, canvas, settings_, fullScreen_, redraw_)) return false;
     }
     return true;
 }

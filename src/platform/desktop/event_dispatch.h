@@ -6,6 +6,7 @@
 #include "core/gamepads.h"
 #include "core/wheel_steps.h"
 #include "platform/desktop/full_screen.h"
+#include "platform/desktop/settings_desk.h"
 
 class FrameCanvas;
 
@@ -21,10 +22,13 @@ public:
     // Whether the window's picture was lost or changed size since the last
     // call: a paused game shows it again.
     [[nodiscard]] bool takeRedraw();
+    // The player's settings and their screen, which S opens from the title.
+    [[nodiscard]] SettingsDesk& settings() { return settings_; }
 
 private:
     WheelSteps wheel_;  // SFML 3 reports the wheel in fractions of a notch
     Gamepads pads_;
     FullScreen fullScreen_;
+    SettingsDesk settings_;
     bool redraw_ = false;
 };

@@ -35,6 +35,7 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
     canvas_.resize(window_.getSize().x, window_.getSize().y);
     if (fullScreen_) events_.enterFullScreen(window_);
     audio_.reload();
+    events_.settings().begin(audio_);
     game_.random.reseed(seed);
     game_.reset();
     if (writer_) recorder_.begin(game_, seed);
@@ -80,6 +81,7 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
         // A new game reads its sounds again and starts its music afresh.
         if (events.gameOver) audio_.startOver();
         composeFrame(game_, game_.random, kPictureWidth, kPictureHeight, frame_);
+        events_.settings().drawOver(frame_, kPictureWidth, kPictureHeight);
         canvas_.present(frame_, window_);
         game_.finishFrame();
         if (hooks_.frameShown) hooks_.frameShown(framesPlayed);

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The player's settings in the real game, kept in a config folder of the
+# test's own (XDG_CONFIG_HOME):
+#   remap     - S on the title opens the settings screen; left and right
+#               given to A and D there are written to zelmur/settings at
+#               once; in play A and D steer and the arrows do nothing, and
+#               so again after a restart, read from the file
+#   bad file  - a settings file of random bytes: the game starts, says so in
+#               one line on stderr naming the file, and plays with the
+#               defaults (the arrows steer); the file is left as it was
+#   effects   - the firing effect recorded (audio_sink.sh) at the effects'
+#               100 % and at 50 %, set on the settings screen before play:
+#               its loudest sample at 50 % is half that at 100 %, within 10 %
+# Usage: bash test_settings.sh PATH-TO-ZELMUR
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/screenshots.sh"
+E2E_TOOLS=(import convert)
+e2e_setup "$@"
+start_x
+
+AUDIBLE=0.01
+
+# lane_now: the highlighted lane two frames on, once what was sent is taken in.
+lane_now() {
+    wait_frames 2
+    shoot lane
+    highlight_lane "$E2E_TMP/lane.png" 800 600
+}
+
+# settings_lit SHOT: the brightest pixel where the screen writes "settings"
+# (white on black; the title's tunnel is out of sight under the screen).
+settings_lit() {
+    convert "$E2E_TMP/$1.png" -crop 160x21+160+90 +repage -colorspace gray \
+        -format '%[fx:int(255*maxima)]' info: 2>/dev/null
+}
+settings_shown() { [ "$(settings_lit "$1")" -ge 250 ]; }
+
+# start_in DIR [ENV-WORD...]: a counted, silent game keeping its settings in DIR/config.
+start_in() {
+    local dir=$1
+    shift
+    game_start_counted "$dir" XDG_CONFIG_HOME="$dir/config" "$@"
+    game_wait_window || { game_why_no_window; e2e_abort "$(basename "$dir"): $GAME_WHY"; }
+    wait_frames 2
+}
+
+# steers KEYS-LEFT KEYS-RIGHT LABEL: in play, the left key moves one lane
+# down, the right key one up, and the other two keys named move nothing.
+steers() {
+    local left=$1 right=$2 unused_left=$3 unused_right=$4 label=$5 start
+    start=$(lane_now)
+    game_keys "$left"
+    check "$label: $left steers one lane down" [ "$(lane_now)" = $(((start + 13) % 14)) ]
+    game_keys "$unused_left" "$unused_right"
+    check "$label: $unused_left and $unused_right do nothing" [ "$(lane_now)" = $(((start + 13) % 14)) ]
+    game_keys "$right" "$right"
+    check "$label: $right steers one lane up" [ "$(lane_now)" = $(((start + 1) % 14)) ]
+}
+
+# --- Remapped keys, and again after a restart ------------------------------
+sink_silent_env || e2e_abort "no audio output"
+dir=$(new_run_dir remap)
+start_in "$dir" "${SILENT_ENV[@]}"
+game_keys_taken s
+shoot_until opened settings_shown || fail "remap: S on the title shows no settings screen"
+file=$dir/config/zelmur/settings
+check "remap: opening the screen writes nothing" [ ! -e "$file" ]
+# Left is the first row: Enter waits for its key; then right, the next row.
+game_keys_taken Return a Down Return d
+check "remap: the file is written at once ($(tr '\n' ';' <"$file" 2>/dev/null))" \
+    [ "$(grep -cxE 'left = a|right = d' "$file" 2>/dev/null)" = 2 ]
+# A key taken is refused: pause cannot have A, which left has.
+game_keys_taken Down Down Return a Escape
+check "remap: a key taken is refused (pause stays p)" grep -qx 'pause = p' "$file"
+game_keys_taken Escape
+shoot closed
+check "remap: Escape closes the screen, and the game goes on" [ "$(settings_lit closed)" -lt 250 ]
+game_alive || fail "remap: Escape on the screen ended the game"
+game_keys_taken space
+steers a d Left Right "remapped"
+game_quit_escape
+check_clean_end "remap"
+
+start_in "$dir" "${SILENT_ENV[@]}"
+game_keys_taken space
+steers a d Left Right "after a restart"
+game_quit_escape
+check_clean_end "restart"
+check "restart: the settings read, nothing said on stderr" [ ! -s "$dir/stderr" ]
+
+# --- A settings file of random bytes ---------------------------------------
+dir=$(new_run_dir bad-file)
+mkdir -p "$dir/config/zelmur"
+seeded_bytes 45 700 >"$dir/config/zelmur/settings"
+before=$(md5sum <"$dir/config/zelmur/settings")
+start_in "$dir" "${SILENT_ENV[@]}"
+game_keys_taken space
+steers Left Right a d "random bytes"
+game_quit_escape
+check_clean_end "bad file"
+said=$(grep -c 'zelmur: ' "$dir/stderr")
+info "bad file: stderr says: $(head -c 300 "$dir/stderr")"
+check "bad file: one line on stderr ($said)" [ "$said" = 1 ]
+check "bad file: the line names the file" grep -q "$dir/config/zelmur/settings" "$dir/stderr"
+check "bad file: the file is left as it was" [ "$(md5sum <"$dir/config/zelmur/settings")" = "$before" ]
+
+# --- The effects at 100 % and at 50 % -------------------------------------
+# loudest_shot NAME [half]: the loudest sample of the first shot's 0.4 s, in
+# a run with an empty music; `half` sets the effects to 50 % on the
+# settings screen before play. Sets LOUDEST.
+loudest_shot() {
+    local name=$1 first
+    LOUDEST=''
+    dir=$(new_run_dir "$name")
+    : >"$dir/music.ogg"
+    sink_capture_env "$dir" || e2e_abort "no audio capture"
+    start_in "$dir" "${CAPTURE_ENV[@]}"
+    if [ "${2:-}" = half ]; then
+        # Effects is the seventh row; five steps of a tenth down.
+        game_keys_taken s Down Down Down Down Down Down Left Left Left Left Left Escape
+        check "$name: the file keeps effects = 50" grep -qx 'effects = 50' "$dir/config/zelmur/settings"
+    fi
+    game_keys_taken space
+    heard_enough() {
+        first=$(first_heard "$dir/out.wav")
+        [ -n "$first" ] && float_cmp "$(wav_stat "$dir/out.wav" Length)" '>' \
+            "$(awk -v f="$first" 'BEGIN { print f + 0.6 }')" || { sleep 0.1; return 1; }
+    }
+    wait_until 120 heard_enough
+    game_quit_escape
+    check_clean_end "$name" "$dir/out.wav"
+    [ -n "$first" ] || { fail "$name: no shot heard"; return; }
+    LOUDEST=$(sox --ignore-length "$dir/out.wav" -n trim "$(awk -v f="$first" 'BEGIN { print f - 0.1 }')" 0.5 \
+        stat 2>&1 | awk '$1 == "Maximum" && $2 == "amplitude:" { print $NF; exit }')
+    info "$name: first shot at ${first} s of the capture, loudest sample ${LOUDEST:-?}"
+}
+loudest_shot effects-100
+full=$LOUDEST
+loudest_shot effects-50 half
+half=$LOUDEST
+if [ -n "$full" ] && [ -n "$half" ]; then
+    ratio=$(awk -v h="$half" -v f="$full" 'BEGIN { printf "%.3f", h / f }')
+    check "effects: at 50 % the shot is half as loud as at 100 % (${half} / ${full} = $ratio)" \
+        awk -v r="$ratio" 'BEGIN { exit !(r >= 0.45 && r <= 0.55) }'
+fi
+
+e2e_finish
