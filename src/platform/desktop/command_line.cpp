@@ -101,6 +101,10 @@ std::string usageText(const std::string& installedSounds) {
            "  drag with a mouse button held  take the lane under the pointer\n"
            "  P                              pause, and resume (also Space or a click)\n"
            "  M                              sound off, and on again\n"
+           "  S                              settings, from the title: the keys of\n"
+           "                                 play and the volumes, kept in\n"
+           "                                 $XDG_CONFIG_HOME/zelmur/settings\n"
+           "                                 (~/.config where it is unset)\n"
            "  F11                            full screen, and back\n"
            "  Escape, or closing the window  quit\n"
            "\n"
@@ -108,6 +112,7 @@ std::string usageText(const std::string& installedSounds) {
            "  left stick or d-pad            one lane per push past half-way\n"
            "  A or Start                     start play from the title screen\n"
            "  Start                          pause, and resume (A resumes too)\n"
+           "  Back (Select)                  settings, from the title\n"
            "\n"
            "Sounds: shot.ogg, get.ogg and music.ogg are read from the folder the game\n"
            "is started in, or else from " +
