@@ -34,6 +34,12 @@ void composeFrame(const Game& game, RandomGenerator& random, unsigned width, uns
     if (!game.started) drawTitle(random, width, height, list);
 }
 
+void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
+                  const GameOverCard& card, DisplayList& list) {
+    composeFrame(game, random, width, height, list);
+    if (!game.started && card.shown()) drawGameOverCard(*card.shown(), width, height, list);
+}
+
 void composePausedWord(unsigned width, unsigned height, DisplayList& list) {
     list.clear();
     drawText(list, "paused", centredStart(width, 6), centredStart(height, 1), kWhite);

@@ -2,12 +2,18 @@
 
 #include "core/game.h"
 #include "view/display_list.h"
+#include "view/game_over_card.h"
 
 // Composes one whole frame of the game for a window of the given size. The
 // picture draws random numbers of its own (colours, flicker), from the game's
 // generator, and changes nothing else.
 void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
                   DisplayList& list);
+
+// The same frame with the game that has just ended on the title, where the
+// card shows one: over the title's lines, drawing no random number more.
+void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
+                  const GameOverCard& card, DisplayList& list);
 
 // What a paused game draws over its last frame: the word "paused" at the
 // centre, in white, and nothing else. Draws no random number.

@@ -31,12 +31,15 @@ AUDIBLE=0.01   # RMS of the real music is about 0.1
 SILENT=0.001
 HOLDS="10 30 60 90"   # frames of rules at which both runs are looked at
 LAST=200              # the frame of play at which the player quits
-# Where "replay" is written: the bottom's middle, and only there.
+# Where "replay" is written: the bottom's middle, and only there; and the
+# line of the replay's progress, along the bottom.
 LABEL_BOX='300,560 500,599'
+PROGRESS_BOX='0,596 799,599'
 
-# masked SHOT: the screenshot without the label's box.
+# masked SHOT: the screenshot without the label's box and the progress line.
 masked() {
-    convert "$E2E_TMP/$1.png" -fill black -draw "rectangle $LABEL_BOX" "$E2E_TMP/$1-masked.png"
+    convert "$E2E_TMP/$1.png" -fill black -draw "rectangle $LABEL_BOX" -draw "rectangle $PROGRESS_BOX" \
+        "$E2E_TMP/$1-masked.png"
 }
 
 # label_yellow SHOT: yellow pixels in the label's box: red, green and the

@@ -76,13 +76,19 @@ void playScripted(const ScriptedGame& script, const FrameWatch& watch, const Gam
     ReplayRecorder recorder;
     recorder.launch(game, script.seed);
     DisplayList picture;
+    // The title after a game over shows the game lost, a new best as the
+    // page shows one: the picture compared across builds holds the card.
+    GameOverCard card;
+    int best = 0;
     long gameBegan = 0;
     for (long frame = 0; frame < script.frames; ++frame) {
         steerScripted(game, script, frame - gameBegan);
         recorder.beforeRules(game);
         const FrameEvents events = game.update();
         const auto replay = recorder.afterRules(game, events);
-        composeFrame(game, game.random, kWidth, kHeight, picture);
+        card.follow(game, events, events.finalScore > best);
+        if (events.gameOver && events.finalScore > best) best = events.finalScore;
+        composeFrame(game, game.random, kWidth, kHeight, card, picture);
         if (watch) watch(game, picture, frame);
         game.finishFrame();
         if (replay) {

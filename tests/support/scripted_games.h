@@ -31,7 +31,8 @@ struct ScriptedGame {
 void steerScripted(Game& game, const ScriptedGame& script, long frame);
 
 // Plays one scripted session as the platforms do (input, rules, picture at
-// 800 x 600, the frame's end), handing the state and picture of each frame
+// 800 x 600 with the card of the game lost on the title, the frame's end),
+// handing the state and picture of each frame
 // to `watch`, and each game that ends, recorded, to `ended`. After a game
 // over the script plays the next game the same way; at the script's last
 // frame the player quits.

@@ -80,7 +80,9 @@ bool GameSession::run(std::uint32_t seed, const std::function<void(Game&)>& prep
         audio_.play(events.cues);
         // A new game reads its sounds again and starts its music afresh.
         if (events.gameOver) audio_.startOver();
-        composeFrame(game_, game_.random, kPictureWidth, kPictureHeight, frame_);
+        // The title after a game over shows what the game lost had reached.
+        card_.follow(game_, events);
+        composeFrame(game_, game_.random, kPictureWidth, kPictureHeight, card_, frame_);
         events_.settings().drawOver(frame_, kPictureWidth, kPictureHeight);
         canvas_.present(frame_, window_);
         game_.finishFrame();

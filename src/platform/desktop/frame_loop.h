@@ -11,6 +11,7 @@
 #include "platform/desktop/frame_canvas.h"
 #include "platform/desktop/replay_writer.h"
 #include "platform/desktop/session_hooks.h"
+#include "view/game_over_card.h"
 
 // Opens the window and the sounds, seeds the game's random numbers, gives
 // the game its start values, starts
@@ -41,6 +42,7 @@ class GameSession {
     EventDispatch events_;
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
+    GameOverCard card_;       // the game lost, on the title until play starts again
     ReplayRecorder recorder_;
     ReplayWriter* writer_ = nullptr;
     SessionHooks hooks_;

@@ -7,11 +7,16 @@
 #include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/window_setup.h"
 #include "view/frame.h"
+#include "view/picture_fit.h"
 
 namespace {
 
 // The game's pace, as in play.
 constexpr std::chrono::milliseconds kFrameTime{50};
+
+// The picture is composed at its own size; the canvas fits it to the window.
+constexpr auto kPictureWidth = static_cast<unsigned>(kPictureSize.x);
+constexpr auto kPictureHeight = static_cast<unsigned>(kPictureSize.y);
 
 }  // namespace
 
@@ -21,8 +26,7 @@ bool ReplaySession::run(const Replay& replay) {
     if (!openGameWindow(window_)) return false;
     canvas_.resize(window_.getSize().x, window_.getSize().y);
     audio_.reload();
-    const sf::Vector2u startSize = window_.getSize();
-    ReplayWatch watch(replay, game_, startSize.x, startSize.y, frame_);
+    ReplayWatch watch(replay, game_, kPictureWidth, kPictureHeight, frame_);
     audio_.startMusic();
     PausedWait pausedWait(nativeHandle(window_));
 
@@ -40,7 +44,7 @@ bool ReplaySession::run(const Replay& replay) {
             audio_.resume();
         }
     };
-    if (still()) showHeld(watch.controls.paused());
+    if (still()) showHeld(watch, watch.controls.paused());
 
     for (;;) {
         const bool wasStill = still();
@@ -49,7 +53,7 @@ bool ReplaySession::run(const Replay& replay) {
         const bool redraw = events_.takeRedraw() || uncovered;
         followSound();
         if (still()) {
-            if (!wasStill || redraw) showHeld(watch.controls.paused() && !watch.over());
+            if (!wasStill || redraw) showHeld(watch, watch.controls.paused() && !watch.over());
             continue;
         }
         playTick(watch);
@@ -64,20 +68,27 @@ bool ReplaySession::run(const Replay& replay) {
 }
 
 // Fast: several frames of rules in one frame's time, every one of them heard,
-// the last one shown.
+// the last one shown. The title's frames before its last second are played
+// unseen: a tick of them shows nothing new.
 void ReplaySession::playTick(ReplayWatch& watch) {
-    const sf::Vector2u size = window_.getSize();
-    watch.playTick(game_, size.x, size.y, frame_, [this](const FrameEvents& events) {
+    const int shown = watch.playTick(game_, kPictureWidth, kPictureHeight, frame_,
+                                     [this](const FrameEvents& events) {
         audio_.play(events.cues);
         if (events.gameOver) audio_.startOver();
     });
+    if (shown == 0 && !watch.over()) return;
     canvas_.present(frame_, window_);
+    // The end: the card of the game over the last picture, from now on.
+    if (watch.over()) showHeld(watch, false);
     if (hooks_.frameShown) hooks_.frameShown(watch.framesPlayed());
 }
 
-void ReplaySession::showHeld(bool paused) {
-    const sf::Vector2u size = window_.getSize();
+void ReplaySession::showHeld(const ReplayWatch& watch, bool paused) {
     overlay_.clear();
-    if (paused) composePausedWord(size.x, size.y, overlay_);
+    if (paused) {
+        composePausedWord(kPictureWidth, kPictureHeight, overlay_);
+    } else if (watch.over()) {
+        watch.composeEnd(game_, kPictureWidth, kPictureHeight, overlay_);
+    }
     canvas_.presentAgain(frame_, overlay_, window_);
 }

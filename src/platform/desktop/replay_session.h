@@ -14,7 +14,8 @@
 // Shows a recorded game in the window exactly as it was played, frame by
 // frame at the game's pace, with its sounds and the word "replay" over each
 // frame. Once the last frame has been played its picture stays, silent,
-// until the watcher ends it. Returns false, having shown nothing, if the
+// with the score and level the game reached over it, until the watcher ends
+// it. Returns false, having shown nothing, if the
 // window could not be opened.
 class ReplaySession {
   public:
@@ -24,8 +25,9 @@ class ReplaySession {
     [[nodiscard]] bool run(const Replay& replay);
 
   private:
-    // The held picture: the last frame, with "paused" over it while paused.
-    void showHeld(bool paused);
+    // The held picture: the last frame, with "paused" over it while paused,
+    // and the card of the game watched once the replay is over.
+    void showHeld(const ReplayWatch& watch, bool paused);
     void playTick(ReplayWatch& watch);
 
     Game game_;

@@ -8,4 +8,11 @@ EM_JS(void, pageOfferScore, (int score), {
     if (Module["best"]) Module["best"].offer(score);
 });
 
+EM_JS(int, pageBest, (), {
+    const best = Module["best"];
+    return best && Number.isInteger(best.best) ? best.best : -1;
+});
+
 void offerScoreToPage(int score) { pageOfferScore(score); }
+
+int pageBestScore() { return pageBest(); }

@@ -160,7 +160,11 @@ void WebSession::lookAway() {
 bool WebSession::restoreContext() {
     if (!canvas_.restore()) return false;
     contextLost_ = false;
-    if (showsPaused()) showPaused();
+    if (showsPaused()) {
+        showPaused();
+    } else if (watched_ && watched_->watch->over()) {
+        showFrameAgain();
+    }
     keepFramesGoing();
     return true;
 }
@@ -172,7 +176,7 @@ void WebSession::resizePicture() {
     if (showsPaused()) {
         showPaused();
     } else {
-        canvas_.present(frame_);
+        showFrameAgain();
     }
 }
 
@@ -202,6 +206,15 @@ void WebSession::follow(bool wasPaused) {
 void WebSession::showPaused() {
     composePausedWord(kWidth, kHeight, pausedWord_);
     canvas_.presentAgain(frame_, pausedWord_);
+}
+
+void WebSession::showFrameAgain() {
+    if (watched_ && watched_->watch->over()) {
+        watched_->watch->composeEnd(game_, kWidth, kHeight, pausedWord_);
+        canvas_.presentAgain(frame_, pausedWord_);
+    } else {
+        canvas_.present(frame_);
+    }
 }
 
 void WebSession::keepFramesGoing(bool afterFrame) {
@@ -236,6 +249,9 @@ void WebSession::playFrame() {
 
 void WebSession::playGameFrame() {
     if (beforeFrame_) beforeFrame_(game_);
+    // Play raises the page's best as the score climbs: the best to pass is
+    // the one before the game began.
+    if (!game_.started) bestBefore_ = pageBestScore();
     recorder_.beforeRules(game_);
     const FrameEvents events = game_.update();
     const std::optional<Replay> ended = recorder_.afterRules(game_, events);
@@ -245,7 +261,8 @@ void WebSession::playGameFrame() {
     if (game_.started && game_.score != shownScore_) offerScoreToPage(game_.score);
     shownScore_ = game_.score;
     if (ended) offerReplayToPage(*ended);
-    composeFrame(game_, game_.random, kWidth, kHeight, frame_);
+    card_.follow(game_, events, events.finalScore > 0 && events.finalScore > bestBefore_);
+    composeFrame(game_, game_.random, kWidth, kHeight, card_, frame_);
     canvas_.present(frame_);
     game_.finishFrame();
 }
@@ -254,9 +271,13 @@ void WebSession::playWatchedFrames() {
     ReplayWatch& watch = *watched_->watch;
     // A replay's game over is its last frame: the page then goes back to
     // its title, whose launch starts the music afresh.
-    watch.playTick(game_, kWidth, kHeight, frame_,
-                   [](const FrameEvents& events) { playInPage(events.cues); });
+    // The title's frames before its last second are played unseen.
+    const int shown = watch.playTick(game_, kWidth, kHeight, frame_,
+                                     [](const FrameEvents& events) { playInPage(events.cues); });
+    if (shown == 0 && !watch.over()) return;
     canvas_.present(frame_);
+    // The end: the card of the game over its last picture.
+    if (watch.over()) showFrameAgain();
     tellPageReplayProgress(framesWatched());
     if (watch.over()) tellPageReplayWatched(watch.outcome(game_));
 }

@@ -12,6 +12,7 @@
 #include "core/wheel_steps.h"
 #include "platform/web/webgl_canvas.h"
 #include "view/display_list.h"
+#include "view/game_over_card.h"
 #include "view/replay_watch.h"
 
 // The keys the game listens to, by the numbers the page's script sends (5,
@@ -117,6 +118,8 @@ class WebSession {
     // After anything that may have paused or resumed the game.
     void follow(bool wasPaused);
     void showPaused();
+    // The frame on show again: at a replay's end, with its card over it.
+    void showFrameAgain();
     // `afterFrame`: called at the end of a frame, so that the next follows at
     // the game's pace (not after a pause, a hidden page or a lost context).
     void keepFramesGoing(bool afterFrame = false);
@@ -129,6 +132,10 @@ class WebSession {
     WheelSteps wheel_;
     Gamepads pads_;
     int shownScore_ = 0;      // the score at the last frame: the page hears of each change
+    // The page's best before the game in play began (-1: none), which tells
+    // a new best at its game over; and the game that ended, on the title.
+    int bestBefore_ = -1;
+    GameOverCard card_;
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
     long timer_ = 0;

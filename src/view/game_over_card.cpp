@@ -1,0 +1,47 @@
+#include "view/game_over_card.h"
+
+#include <string>
+
+#include "view/font.h"
+#include "view/hud.h"
+
+namespace {
+
+constexpr long long kCell = 20;
+// The bottom of the title's name, "zelmur !", which stands at y 20.
+constexpr long long kNameBottom = 40;
+constexpr Color kYellow{255, 255, 0, 255};
+
+void drawCentred(DisplayList& list, const std::string& text, unsigned width, long long y,
+                 const Color& color) {
+    drawText(list, text, centredStart(width, static_cast<std::uint32_t>(text.size())), y, color);
+}
+
+}  // namespace
+
+void GameOverCard::follow(const Game& game, const FrameEvents& events, bool newBest) {
+    if (events.gameOver) {
+        shown_ = EndedGame{events.finalScore, events.finalLevel, newBest, false};
+    } else if (game.started) {
+        shown_.reset();
+    }
+}
+
+long long gameOverCardTop(unsigned height) {
+    // The middle line's top, where "click or press space to start" stands.
+    const long long middle = centredStart(height, 1);
+    const long long block = (kGameOverLines - 1) * kGameOverLineStep + kCell;
+    const long long top = kNameBottom + (middle - kNameBottom - block) / 2;
+    return top > kNameBottom ? top : kNameBottom;
+}
+
+void drawGameOverCard(const EndedGame& ended, unsigned width, unsigned height, DisplayList& list) {
+    long long y = gameOverCardTop(height);
+    drawCentred(list, ended.quit ? "game quit" : "game over", width, y, kWhite);
+    y += kGameOverLineStep;
+    drawCentred(list, "score " + std::to_string(ended.score), width, y, kWhite);
+    y += kGameOverLineStep;
+    drawCentred(list, "level " + std::to_string(ended.level), width, y, kWhite);
+    y += kGameOverLineStep;
+    if (ended.newBest) drawCentred(list, "new best !", width, y, kYellow);
+}
