@@ -48,6 +48,7 @@ add_executable(zelmur_web
                ${ZELMUR_WEB_SOURCE}/page_score.cpp
                ${ZELMUR_WEB_SOURCE}/page_frames.cpp
                ${ZELMUR_WEB_SOURCE}/page_replays.cpp
+               ${ZELMUR_WEB_SOURCE}/page_settings_screen.cpp
                ${ZELMUR_WEB_SOURCE}/page_session.cpp)
 target_link_libraries(zelmur_web PRIVATE zelmur_webgl)
 zelmur_web_inline_as_clang(zelmur_webgl zelmur_web)
@@ -63,7 +64,11 @@ set(ZELMUR_WEB_EXPORTS
     _zelmur_set_muted
     _zelmur_watch _zelmur_replay_room _zelmur_read_replay _zelmur_check_replay
     _zelmur_replay_frames _zelmur_replay_checked_frames _zelmur_replay_error
-    _zelmur_largest_replay _zelmur_offer_game_so_far _zelmur_rank_from)
+    _zelmur_largest_replay _zelmur_offer_game_so_far _zelmur_rank_from
+    _zelmur_settings_room _zelmur_settings_read _zelmur_settings_text _zelmur_settings_action_of
+    _zelmur_settings_music _zelmur_settings_effects _zelmur_settings_open _zelmur_settings_is_open
+    _zelmur_settings_key _zelmur_settings_press _zelmur_settings_move _zelmur_settings_volume
+    _zelmur_settings_activate _zelmur_settings_back _zelmur_settings_take_changed)
 list(JOIN ZELMUR_WEB_EXPORTS "," ZELMUR_WEB_EXPORT_LIST)
 target_link_options(zelmur_web PRIVATE
     # A module the page imports and starts itself, with no main of its own.
@@ -105,6 +110,7 @@ set(ZELMUR_PAGE_SCRIPTS
     ${ZELMUR_WEB_SOURCE}/page_wake_lock.js
     ${ZELMUR_WEB_SOURCE}/page_storage.js
     ${ZELMUR_WEB_SOURCE}/page_best_score.js
+    ${ZELMUR_WEB_SOURCE}/page_settings.js
     ${ZELMUR_WEB_SOURCE}/page_replay_link.js
     ${ZELMUR_WEB_SOURCE}/page_share.js
     ${ZELMUR_WEB_SOURCE}/page_gamepads.js

@@ -17,6 +17,7 @@ import { followVisibility } from "./page_lifecycle.js";
 import { afterLoading, keepForOffline } from "./page_offline.js";
 import { findBoard, ScoresBoard } from "./page_scores.js";
 import { ScoresApi } from "./page_scores_api.js";
+import { PageSettings } from "./page_settings.js";
 import { readItem, siteStorage, writeItem } from "./page_storage.js";
 import { ScreenWakeLock } from "./page_wake_lock.js";
 import createZelmur from "./zelmur.js";
@@ -25,6 +26,7 @@ const canvas = document.getElementById("game");
 const message = document.getElementById("message");
 const soundNote = document.getElementById("sound-note");
 const soundButton = document.getElementById("sound");
+const settingsButton = document.getElementById("settings");
 const bestLine = document.getElementById("best");
 const watchButton = document.getElementById("watch");
 const shareButton = document.getElementById("share");
@@ -130,6 +132,17 @@ function missingFeature() {
     return null;
 }
 
+// Hands a text (a key's name, a stored settings text) to the game through
+// its room for one: `use(length)` once it is there; null where it is too large.
+function withText(module, text, use) {
+    const bytes = new TextEncoder().encode(text);
+    const room = module._zelmur_settings_room(bytes.length);
+    if (room === 0) return null;
+    // Read after the room is made, which may have grown the memory.
+    module.HEAPU8.set(bytes, room);
+    return use(bytes.length);
+}
+
 // The game's exports, under the names the rest of the page uses.
 function engineOf(module) {
     return {
@@ -167,6 +180,19 @@ function engineOf(module) {
         watch: () => module._zelmur_watch() !== 0,
         // Whether the title that waits starts over from the board's seed.
         rankFrom: (seed) => module._zelmur_rank_from(seed) !== 0,
+        // The player's settings and their screen (page_settings.js).
+        readSettings: (text) =>
+            withText(module, text, (length) => module.UTF8ToString(module._zelmur_settings_read(length))) ??
+            "larger than a settings text can be",
+        settingsText: () => module.UTF8ToString(module._zelmur_settings_text()),
+        actionOf: (name) => withText(module, name, (length) => module._zelmur_settings_action_of(length)) ?? -1,
+        musicVolume: () => module._zelmur_settings_music(),
+        effectsVolume: () => module._zelmur_settings_effects(),
+        openSettings: () => module._zelmur_settings_open(),
+        settingsOpen: () => module._zelmur_settings_is_open() !== 0,
+        settingsKey: (name) => withText(module, name, (length) => module._zelmur_settings_key(length)),
+        settingsPress: (x, y) => module._zelmur_settings_press(x, y),
+        settingsTakeChanged: () => module._zelmur_settings_take_changed() !== 0,
     };
 }
 
@@ -300,7 +326,15 @@ async function start() {
     sounds.load();
     followVisibility(document, window, game);
     recoverLostContext(canvas, game, page);
-    listenForInput(window, canvas, game);
+    const settings = new PageSettings({
+        engine,
+        storage,
+        sounds,
+        onTitle: () => game.running && game.watching === null && engine.state() === State.Title,
+    });
+    listenForInput(window, canvas, game, settings);
+    ownButton(settingsButton, () => settings.openFromTitle());
+    settingsButton.hidden = false;
     offerFullscreen(document, document.getElementById("fullscreen"), () => touchOnly(window.matchMedia));
     ownButton(soundButton, () => game.toggleSound());
     soundButton.hidden = false;

@@ -3,8 +3,10 @@
 // By the numbers the game gives its effects: 0 the shot fired, 1 the shot caught.
 const EFFECT_FILES = ["shot.ogg", "get.ogg"];
 const MUSIC_FILE = "music.ogg";
-// The desktop plays the effects at volume 50 of 100, and the music at full volume.
+// The desktop plays the effects at volume 50 of 100, and the music at full
+// volume: the player's 100 % of each.
 const EFFECT_GAIN = 0.5;
+const MUSIC_GAIN = 1;
 
 const ignore = () => {};
 
@@ -58,8 +60,21 @@ export class GameSounds {
         this.samples = new Map();  // name -> samples ready to play
         this.context = null;
         this.effectGain = null;
+        this.musicGain = null;
         this.effectVoices = [];
         this.music = null;
+        // The player's volumes, 0 to 1 each.
+        this.musicVolume = 1;
+        this.effectsVolume = 1;
+    }
+
+    // The player's volumes, 0 to 100 per cent each: heard at once, and by
+    // every context made after.
+    setVolumes(musicPercent, effectsPercent) {
+        this.musicVolume = musicPercent / 100;
+        this.effectsVolume = effectsPercent / 100;
+        if (this.effectGain) this.effectGain.gain.value = EFFECT_GAIN * this.effectsVolume;
+        if (this.musicGain) this.musicGain.gain.value = MUSIC_GAIN * this.musicVolume;
     }
 
     // Fetches the files at once; they are decoded when there is a context.
@@ -96,8 +111,11 @@ export class GameSounds {
             context.resume().catch(ignore);
         }
         this.effectGain = context.createGain();
-        this.effectGain.gain.value = EFFECT_GAIN;
+        this.effectGain.gain.value = EFFECT_GAIN * this.effectsVolume;
         this.effectGain.connect(context.destination);
+        this.musicGain = context.createGain();
+        this.musicGain.gain.value = MUSIC_GAIN * this.musicVolume;
+        this.musicGain.connect(context.destination);
         this.load();
         for (const name of EFFECT_FILES) this.decodeOnce(name, context);
         this.decodeOnce(MUSIC_FILE, context).then(() => {
@@ -164,6 +182,7 @@ export class GameSounds {
         this.music = null;
         this.context = null;
         this.effectGain = null;
+        this.musicGain = null;
         try {
             context.close().catch(ignore);
         } catch {
@@ -178,7 +197,7 @@ export class GameSounds {
             const music = this.context.createBufferSource();
             music.buffer = samples;
             music.loop = true;
-            music.connect(this.context.destination);
+            music.connect(this.musicGain);
             music.start();
             this.music = music;
         } catch (error) {

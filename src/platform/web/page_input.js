@@ -2,6 +2,7 @@
 
 import { Key } from "./browser_game.js";
 import { kPicture } from "./page_resolution.js";
+import { Action, settingsKeyName } from "./page_settings.js";
 
 const KEYS_BY_NAME = new Map([
     ["ArrowLeft", Key.Left],
@@ -41,6 +42,25 @@ export function gameKeyOf(event) {
     return KEYS_BY_PLACE.get(event.code) ?? null;
 }
 
+const KEYS_BY_ACTION = new Map([
+    [Action.Left, Key.Left],
+    [Action.Right, Key.Right],
+    [Action.Start, Key.Space],
+    [Action.Pause, Key.Pause],
+    [Action.Mute, Key.Mute],
+]);
+
+// The game's key for a keyboard event with the player's settings (a
+// PageSettings): the keys of play as the player chose them; Escape and F
+// (a replay's fast) are always the same. Null for every other key.
+export function playKeyOf(event, settings) {
+    const name = settingsKeyName(event);
+    if (name === "escape") return Key.Escape;
+    if (name === "f") return Key.Fast;
+    const action = settings.actionOf(name);
+    return action === null ? null : KEYS_BY_ACTION.get(action);
+}
+
 // What a browser reports for one notch of a wheel: Chromium in pixels,
 // Firefox in lines. A page is taken as one notch.
 const PIXELS_PER_NOTCH = 100;
@@ -63,12 +83,23 @@ export function pictureOf(clientX, clientY, box, pictureWidth, pictureHeight) {
 }
 
 // The whole page is the game's window: keys, the wheel and pointers anywhere
-// in it reach the game, and nothing scrolls or zooms.
-export function listenForInput(win, canvas, game) {
+// in it reach the game, and nothing scrolls or zooms. With the player's
+// settings (a PageSettings), their keys play, S on the title opens their
+// screen, and while it is open every key and press is the screen's.
+export function listenForInput(win, canvas, game, settings = null) {
     win.addEventListener("keydown", (event) => {
         // Shortcuts with Ctrl, Alt or Meta stay the browser's (Alt+Left goes back).
         if (event.ctrlKey || event.altKey || event.metaKey) return;
-        const key = gameKeyOf(event);
+        if (settings?.isOpen()) {
+            event.preventDefault();
+            if (!event.repeat) settings.pressKey(settingsKeyName(event));
+            return;
+        }
+        if (settings && settingsKeyName(event) === "s" && settings.openFromTitle()) {
+            event.preventDefault();
+            return;
+        }
+        const key = settings ? playKeyOf(event, settings) : gameKeyOf(event);
         if (key === null) {
             // Any other key is a gesture that lets sound start.
             game.gesture();
@@ -100,6 +131,10 @@ export function listenForInput(win, canvas, game) {
         // its last release happened outside the page.
         if (steering !== null && steering !== event.pointerId) return;
         const { x, y } = pointerPosition(event);
+        if (settings?.isOpen()) {
+            settings.press(x, y);
+            return;
+        }
         if (!game.pressPointer(x, y)) return;
         steering = event.pointerId;
         try {

@@ -7,6 +7,7 @@
 #include "platform/web/page_frames.h"
 #include "platform/web/page_replays.h"
 #include "platform/web/page_score.h"
+#include "platform/web/page_settings_screen.h"
 #include "platform/web/page_sounds.h"
 #include "view/frame.h"
 
@@ -263,6 +264,7 @@ void WebSession::playGameFrame() {
     if (ended) offerReplayToPage(*ended);
     card_.follow(game_, events, events.finalScore > 0 && events.finalScore > bestBefore_);
     composeFrame(game_, game_.random, kWidth, kHeight, card_, frame_);
+    drawPageSettings(frame_, kWidth, kHeight);
     canvas_.present(frame_);
     game_.finishFrame();
 }
