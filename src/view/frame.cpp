@@ -15,6 +15,9 @@ void drawTitle(RandomGenerator& random, unsigned width, unsigned height, Display
     drawText(list, "zelmur !", centredStart(width, 8), 20, color);
     drawText(list, "click or press space to start", centredStart(width, 29),
              centredStart(height, 1), color);
+    // The settings open from the title only, by S (view/settings_screen.h).
+    drawText(list, "press s for settings", centredStart(width, 20), centredStart(height, 1) + 40,
+             color);
 }
 
 }  // namespace

@@ -26,13 +26,17 @@ TEST_F(Frame, TitleFrameInDrawOrder) {
     const std::size_t hudLines = linesOfText("score 0") + linesOfText("life 5") +
                                  linesOfText("shield 2") + linesOfText("regen 0") +
                                  linesOfText("level 0") + linesOfText("quorvel");
-    const auto title = readTexts(list, tunnelLines + hudLines,
-                                 {"zelmur !", "click or press space to start"});
+    const auto title =
+        readTexts(list, tunnelLines + hudLines,
+                  {"zelmur !", "click or press space to start", "press s for settings"});
     EXPECT_EQ(title[0].pen, (Point{320, 20}));
     EXPECT_EQ(title[1].pen, (Point{110, 290}));
+    EXPECT_EQ(title[2].pen, (Point{200, 330}));
     EXPECT_EQ(title[0].color, title[1].color);
+    EXPECT_EQ(title[0].color, title[2].color);
     EXPECT_EQ(list.lineCount(), tunnelLines + hudLines + linesOfText("zelmur !") +
-                                    linesOfText("click or press space to start"));
+                                    linesOfText("click or press space to start") +
+                                    linesOfText("press s for settings"));
 }
 
 TEST_F(Frame, PlayFrameHasNoTitleAndDrawsShots) {
