@@ -28,10 +28,12 @@ void GameOverCard::follow(const Game& game, const FrameEvents& events, bool newB
 }
 
 long long gameOverCardTop(unsigned height) {
-    // The middle line's top, where "click or press space to start" stands.
+    // Two cells above the middle line, where "click or press space to
+    // start" stands, so that the card reads with it and stays inside the
+    // tunnel's rim; never above the title's name.
     const long long middle = centredStart(height, 1);
     const long long block = (kGameOverLines - 1) * kGameOverLineStep + kCell;
-    const long long top = kNameBottom + (middle - kNameBottom - block) / 2;
+    const long long top = middle - 2 * kCell - block;
     return top > kNameBottom ? top : kNameBottom;
 }
 

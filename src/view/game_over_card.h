@@ -32,8 +32,8 @@ class GameOverCard {
     std::optional<EndedGame> shown_;
 };
 
-// The card's lines, centred between the title's name at the top and the
-// middle line where the title says how to start: "game over" (or "game
+// The card's lines, each centred, ending two cells above the middle line
+// where the title says how to start (below the title's name at the top): "game over" (or "game
 // quit"), "score N", "level N", and "new best !" in yellow where it is one.
 // The colours are fixed: it draws no random number.
 void drawGameOverCard(const EndedGame& ended, unsigned width, unsigned height, DisplayList& list);

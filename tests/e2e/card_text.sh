@@ -4,7 +4,7 @@
 # apart from the top that src/view/game_over_card.cpp gives at this height.
 # Sourced after lib.sh and screenshots.sh.
 
-CARD_TOP=117   # gameOverCardTop(600): between "zelmur !" and the middle line
+CARD_TOP=155   # gameOverCardTop(600): its four lines end two cells above the middle line
 CARD_STEP=25
 
 # card_reads SHOT LINE TEXT: line LINE (0 the first) of the card in SHOT

@@ -1,0 +1,109 @@
+// The game over that the page shows: a game that caught a shot, then left
+// to its game over, brings back the title with the card over it (the
+// game's end, score and level in white in the game's own lettering) and
+// "new best !" in yellow under them, since the page kept no best before it;
+// Space starts play and the card goes; the next game, lost without a key,
+// shows its card, and "new best !" only where the best shown under the
+// canvas rose in it. The frames run as fast as the browser's timers go
+// once the game is left to its game over (a stand-in for the page's 50 ms
+// frame timer, put in before its scripts). About 20 s a browser.
+import { playUntilBest, bestLine } from './lib/best_play.mjs';
+import { launchBrowser } from './lib/browsers.mjs';
+import { canvasArea, titleBrightness } from './lib/canvas_picture.mjs';
+import { afterFrames, openGame, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
+import { waitFor } from './lib/helpers.mjs';
+import { check, info } from './lib/report.mjs';
+import { runTest } from './lib/run_test.mjs';
+import { serveFolder } from './lib/static_server.mjs';
+
+// Where the card stands in the picture's own 800 x 600 pixels
+// (src/view/game_over_card.cpp): "game over", the score and the level from
+// y 155, 25 pixels apart, then "new best !" at 230; each centred.
+const kCardBox = { x: 240, y: 153, w: 320, h: 74 };
+const kNewBestBox = { x: 290, y: 228, w: 220, h: 24 };
+
+// Once `window.__fastFrames.on`, the game's frames (each a 50 ms timer after
+// the one before) follow one another as fast as the browser's timers go.
+function fastFrames() {
+    if (window.__fastFrames) return;
+    const stand = { on: false };
+    Object.defineProperty(window, '__fastFrames', { value: stand });
+    const setTimer = window.setTimeout.bind(window);
+    window.setTimeout = (callback, delay, ...rest) =>
+        setTimer(callback, stand.on && delay === 50 ? 0 : delay, ...rest);
+}
+
+// Pixels of a box of the picture: white (every channel above 250, which
+// the lane highlight never is off the rim) and yellow.
+async function colours(page, box) {
+    const { width, height, data } = await canvasArea(page, box);
+    let white = 0;
+    let yellow = 0;
+    for (let p = 0; p < width * height; ++p) {
+        const [r, g, b] = [data[p * 4], data[p * 4 + 1], data[p * 4 + 2]];
+        if (r > 250 && g > 250 && b > 250) white += 1;
+        if (r > 180 && g > 180 && b < 90) yellow += 1;
+    }
+    return { white, yellow };
+}
+
+// The card as the canvas shows it: white lines in its box, yellow in the
+// line of a new best.
+async function card(page) {
+    const lines = await colours(page, kCardBox);
+    const best = await colours(page, kNewBestBox);
+    return { white: lines.white, newBest: best.yellow };
+}
+const describeCard = (seen) => `${seen.white} white pixels, ${seen.newBest} yellow where a new best stands`;
+
+// Leaves the game to its game over at the browser's pace, and returns once
+// the title is back.
+async function lose(page, when) {
+    await page.evaluate(() => { window.__fastFrames.on = true; });
+    const started = Date.now();
+    await waitFor(`${when}: the title after the game over`, async () => (await titleBrightness(page, 1)) > 30,
+                  120000, 100);
+    await page.evaluate(() => { window.__fastFrames.on = false; });
+    info(`${when}: lost ${((Date.now() - started) / 1000).toFixed(1)} s after the frames went fast`);
+    await afterFrames(page, 3);
+}
+
+await runTest(async (options) => {
+    const server = await serveFolder(options.www);
+    const browser = await launchBrowser(options.browser);
+    try {
+        const { page, record } = await openGame(browser.browser, server.url, { before: [fastFrames] });
+        const before = await card(page);
+        check(`the first title shows no card (${describeCard(before)})`, before.white < 20 && before.newBest === 0);
+
+        await page.keyboard.press(' ');
+        await titleAfterInput(page);
+        const { line } = await playUntilBest(page);
+        info(`a shot caught: ${line.text}`);
+        await lose(page, 'the first game');
+        const first = await card(page);
+        check(`after the first game's game over the card is on the title, with "new best !" (${describeCard(first)})`,
+              first.white > 200 && first.newBest > 40);
+
+        await page.keyboard.press(' ');
+        const gone = await titleAfterInput(page);
+        const playing = await card(page);
+        check(`Space: play starts (title's brightest grey ${gone}) and the card is gone (${describeCard(playing)})`,
+              gone < 10 && playing.white < 20 && playing.newBest === 0);
+
+        const bestBefore = (await bestLine(page)).best;
+        await lose(page, 'the second game');
+        const bestAfter = (await bestLine(page)).best;
+        const second = await card(page);
+        const rose = bestAfter > bestBefore;
+        check(`after the second game's game over the card is on the title, "new best !" ${rose ? 'with' : 'without'} ` +
+              `it as the best went from ${bestBefore} to ${bestAfter} (${describeCard(second)})`,
+              second.white > 200 && (rose ? second.newBest > 40 : second.newBest === 0));
+
+        const errors = await uncaughtErrors(page, record);
+        check(`no uncaught error (${errors.length}: ${errors.join(' | ')})`, errors.length === 0);
+    } finally {
+        await browser.close();
+        await server.close();
+    }
+});
