@@ -67,15 +67,19 @@ check "play: the title line is gone" \
         -format '%[fx:int(255*maxima)]' info:)" -lt 10 ]
 
 # --- Resized window -------------------------------------------------------
-# The picture shows the new size once the game has taken it in and drawn a
-# frame at it: a frame or two on a quiet machine, and once, on a busy one, a
-# frame cut off at the old width a second on. So the picture is looked at
+# The picture fits the window: in 1000 x 700 it fills a box of 933 x 700 (its
+# 4:3 shape, 7/6 of its size) between bars 33 px wide, so the rim, 695 px
+# from end to end at 800 x 600, is 811 px (tests/e2e/test_window_sizes.sh
+# reads every side of it at several sizes). The picture shows the new size
+# once the game has taken it in and drawn a frame at it: a frame or two on a
+# quiet machine, and once, on a busy one, a frame cut off at the old width a
+# second on. So the picture is looked at
 # again, a frame apart, while the tunnel is not where the new size puts it,
 # for up to a minute; a tunnel that never gets there is still seen.
 xdotool windowsize "$GAME_WIN" 1000 700
 wait_frames 2
 resized_centred() { [ "$mid" -ge 497 -a "$mid" -le 503 ]; }
-resized_sized() { [ $((right - left)) -ge 690 -a $((right - left)) -le 700 ]; }
+resized_sized() { [ $((right - left)) -ge 805 -a $((right - left)) -le 817 ]; }
 look=0
 resized_seen() {
     look=$((look + 1))
@@ -90,7 +94,7 @@ resized_seen() {
 wait_until 60 resized_seen
 info "red span of row 350 after resizing to 1000x700: $left .. $right (look $look)"
 check "resized: the tunnel is centred at x 500 (got $mid)" resized_centred
-check "resized: the tunnel keeps its size (rim to rim $((right - left)) px)" resized_sized
+check "resized: the tunnel grows with the picture (rim to rim $((right - left)) px, 811 at 7/6)" resized_sized
 check "resized: the bottom-right corner is faded to black" \
     [ "$(region_max resized 150 60 850 560 r)" -lt 20 ]
 
@@ -107,8 +111,11 @@ shoot narrow
 check "narrow: the game still runs at 300x200" game_alive
 check "narrow: the picture is the small window's (300x200)" \
     [ "$(identify -format '%wx%h' "$E2E_TMP/narrow.png")" = 300x200 ]
-check "narrow: the score line is still drawn in its place" \
-    [ "$(region_max narrow 1 1 15 10 g)" -ge 200 ]
+# The picture a third of its size, 267 x 200 between bars 16 px wide: the
+# score line at its top-left corner, nothing in the bar beside it.
+check "narrow: the score line is drawn at the top-left of the shrunk picture" \
+    [ "$(region_max narrow 50 12 16 0 g)" -ge 200 ]
+check "narrow: the bar left of the picture is black" [ "$(region_max narrow 16 200 0 0 g)" -lt 20 ]
 xdotool windowsize "$GAME_WIN" 12 9
 wait_frames 20
 check "narrow: still running at 12x9" game_alive
