@@ -193,6 +193,9 @@ function engineOf(module) {
         settingsKey: (name) => withText(module, name, (length) => module._zelmur_settings_key(length)),
         settingsPress: (x, y) => module._zelmur_settings_press(x, y),
         settingsTakeChanged: () => module._zelmur_settings_take_changed() !== 0,
+        settingsVolume: (steps) => module._zelmur_settings_volume(steps),
+        settingsActivate: () => module._zelmur_settings_activate(),
+        settingsBack: () => module._zelmur_settings_back(),
     };
 }
 
@@ -338,7 +341,7 @@ async function start() {
     offerFullscreen(document, document.getElementById("fullscreen"), () => touchOnly(window.matchMedia));
     ownButton(soundButton, () => game.toggleSound());
     soundButton.hidden = false;
-    game.followPads(followGamepads(window, navigator, game, speech.showPads));
+    game.followPads(followGamepads(window, navigator, settings.padsFor(game), speech.showPads));
     // The button shown, and its label changed in and out of full screen,
     // change the line under the canvas.
     refit();

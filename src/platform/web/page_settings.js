@@ -4,6 +4,7 @@
 // text kept in the browser's storage, the same text the desktop keeps in
 // its file. The game reads and writes that text: the page only keeps it.
 
+import { PadButton } from "./page_gamepads.js";
 import { readItem, writeItem } from "./page_storage.js";
 
 export const kSettingsKey = "zelmur-settings";
@@ -54,7 +55,8 @@ export function settingsKeyName(event) {
 export class PageSettings {
     // `engine`: the game's settings exports (readSettings, settingsText,
     // actionOf, musicVolume, effectsVolume, openSettings, settingsOpen,
-    // settingsKey, settingsPress, settingsTakeChanged); `storage`: the
+    // settingsKey, settingsPress, settingsVolume, settingsActivate,
+    // settingsBack, settingsTakeChanged); `storage`: the
     // site's storage or null; `sounds`: plays at the volumes (setVolumes);
     // `warn(line)`: tells of a stored text that does not read;
     // `onTitle()`: whether the game waits on its title, where the screen opens.
@@ -71,8 +73,47 @@ export class PageSettings {
         this.hearVolumes();
     }
 
+    // Open, and on the title: a screen left open as a replay takes the
+    // canvas (a link, the board) is closed, so that keys play the replay.
     isOpen() {
-        return this.engine.settingsOpen();
+        if (!this.engine.settingsOpen()) return false;
+        if (this.onTitle()) return true;
+        while (this.engine.settingsOpen()) this.engine.settingsBack();
+        return false;
+    }
+
+    // What the pads (page_gamepads.js) hand the game, through the screen
+    // while it is open: A changes the chosen row, Start goes back, the
+    // stick or the d-pad changes a volume; the game hears none of it.
+    padsFor(game) {
+        const pushed = new Map(); // a pad's axis -> its last push, -1, 0 or 1
+        return {
+            moveAxis: (pad, axis, position) => {
+                const key = `${pad}:${axis}`;
+                const was = pushed.get(key) ?? 0;
+                const push = Math.abs(position) >= 50 ? Math.sign(position) : Math.abs(position) <= 30 ? 0 : was;
+                pushed.set(key, push);
+                if (!this.isOpen()) {
+                    game.moveAxis(pad, axis, position);
+                    return;
+                }
+                if (push !== 0 && push !== was) {
+                    this.engine.settingsVolume(push);
+                    this.follow();
+                }
+            },
+            holdButton: (pad, button, down) => {
+                if (!this.isOpen()) {
+                    game.holdButton(pad, button, down);
+                    return;
+                }
+                if (!down) return;
+                if (button === PadButton.A) this.engine.settingsActivate();
+                else this.engine.settingsBack();
+                this.follow();
+            },
+            losePad: (pad) => game.losePad(pad),
+        };
     }
 
     // S, a pad's Back or the Settings button: returns whether it opened,

@@ -38,6 +38,17 @@ function fakeEngine({ error = "", keys = { left: 0, right: 1, space: 2, p: 3, m:
             if (name === "escape") engine.open = false;
         },
         settingsPress() {},
+        asked: [],
+        settingsVolume(steps) {
+            engine.asked.push(`volume ${steps}`);
+        },
+        settingsActivate() {
+            engine.asked.push("activate");
+        },
+        settingsBack() {
+            engine.asked.push("back");
+            engine.open = false;
+        },
         settingsTakeChanged() {
             const changed = engine.changed;
             engine.changed = false;
@@ -143,6 +154,51 @@ describe("the settings kept in the browser", () => {
         assert.equal(settings.openFromTitle(), true);
         assert.equal(settings.openFromTitle(), false);
         assert.ok(settings.isOpen());
+    });
+});
+
+describe("the pads and the screen", () => {
+    // The game's pads' side, as BrowserGame takes them.
+    function padGame() {
+        const heard = [];
+        return {
+            heard,
+            moveAxis: (...args) => heard.push(["axis", ...args]),
+            holdButton: (...args) => heard.push(["button", ...args]),
+            losePad: (pad) => heard.push(["lost", pad]),
+        };
+    }
+
+    it("reach the game while the screen is closed, and only the screen while it is open", () => {
+        const engine = fakeEngine();
+        const game = padGame();
+        const settings = new PageSettings({ engine, storage: null, sounds: quietSounds(), onTitle: () => true });
+        const pads = settings.padsFor(game);
+        pads.holdButton(0, 0, true);
+        pads.moveAxis(0, 0, 80);
+        assert.deepEqual(game.heard, [["button", 0, 0, true], ["axis", 0, 0, 80]]);
+        pads.moveAxis(0, 0, 0);
+        settings.openFromTitle();
+        game.heard.length = 0;
+        // A push counts once, until the stick is back; A changes the row, Start goes back.
+        for (const position of [-60, -90, -40, 0, 70]) pads.moveAxis(0, 0, position);
+        pads.holdButton(0, 0, true);
+        pads.holdButton(0, 0, false);
+        pads.holdButton(0, 1, true);
+        assert.deepEqual(engine.asked, ["volume -1", "volume 1", "activate", "back"]);
+        assert.deepEqual(game.heard, []);
+        pads.losePad(0);
+        assert.deepEqual(game.heard, [["lost", 0]]);
+    });
+
+    it("close a screen that the title no longer shows (a replay took the canvas)", () => {
+        const engine = fakeEngine();
+        let title = true;
+        const settings = new PageSettings({ engine, storage: null, sounds: quietSounds(), onTitle: () => title });
+        settings.openFromTitle();
+        title = false;
+        assert.equal(settings.isOpen(), false);
+        assert.equal(engine.open, false);
     });
 });
 
