@@ -113,6 +113,7 @@ set(ZELMUR_PAGE_SCRIPTS
     ${ZELMUR_WEB_SOURCE}/page_settings.js
     ${ZELMUR_WEB_SOURCE}/page_replay_link.js
     ${ZELMUR_WEB_SOURCE}/page_share.js
+    ${ZELMUR_WEB_SOURCE}/page_announcer.js
     ${ZELMUR_WEB_SOURCE}/page_gamepads.js
     ${ZELMUR_WEB_SOURCE}/page_scores_api.js
     ${ZELMUR_WEB_SOURCE}/page_ranked_seeds.js

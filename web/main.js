@@ -3,6 +3,7 @@
 import { BrowserGame, Key, State } from "./browser_game.js";
 import { GameSounds } from "./game_sounds.js";
 import { recoverLostContext } from "./page_context.js";
+import { Announcer, canvasName, gameOverLine } from "./page_announcer.js";
 import { BestScore } from "./page_best_score.js";
 import { BoardView } from "./page_board.js";
 import { fastButtonLabel, ownButton, soundButtonLabel, speakToInput, touchOnly } from "./page_controls.js";
@@ -35,12 +36,33 @@ const shareField = document.getElementById("share-link");
 const fastButton = document.getElementById("replay-fast");
 const stopButton = document.getElementById("replay-stop");
 const storage = siteStorage(window);
+// What a screen reader hears of the game: the canvas's name and one live region.
+const announcer = new Announcer(document.getElementById("announcer"));
 // The player's choice of sound, kept across visits.
 const kSoundKey = "zelmur-sound";
 let refit = () => {};
 let showWatchHelp = () => {};
 // The board of best games, once the page's server has answered with one.
 let scores = null;
+// Where play stands, for the canvas's name: the game's state (a State)
+// where the page shows the game, and the score of the game just over while
+// its title shows it.
+let playState = () => null;
+let overScore = null;
+
+// The canvas says what it shows, in the page's state and the game's
+// (`title`: the game is known to show its title, as at its game over).
+function nameCanvas(title = false) {
+    const shown = document.body.dataset.state;
+    let state = shown;
+    if (shown === "running") {
+        const now = title ? State.Title : playState();
+        state = now === State.Playing ? "playing" : now === State.Paused ? "paused" : "title";
+    }
+    const problem = shown === "unsupported" || shown === "context-lost" ? message.textContent : "";
+    const name = canvasName({ state, score: overScore, problem });
+    if (canvas.getAttribute("aria-label") !== name) canvas.setAttribute("aria-label", name);
+}
 
 const page = {
     show(state, text) {
@@ -48,6 +70,7 @@ const page = {
         message.textContent = text;
         message.hidden = text === "";
         scores?.pageShows(state);
+        nameCanvas();
     },
     showRunning() {
         this.show("running", "");
@@ -67,7 +90,10 @@ const page = {
     },
     // While the music should play and the browser will not let it yet. The
     // line under the canvas may take another line then: the canvas makes room.
+    // The game asks for it after anything that may have paused, resumed or
+    // started play: the canvas's name follows there too.
     showSoundNote(waiting) {
+        nameCanvas();
         if (soundNote.hidden === !waiting) return;
         soundNote.hidden = !waiting;
         refit();
@@ -76,8 +102,10 @@ const page = {
         soundButton.textContent = soundButtonLabel(muted);
         writeItem(storage, kSoundKey, muted ? "off" : "on");
     },
-    // Play has started: what the line said of replays is over.
+    // Play has started: what the line said of replays is over, and the
+    // title's game over.
     showPlaying() {
+        overScore = null;
         if (!replayNote.hidden || !shareField.hidden) this.showReplayNote("");
         scores?.playStarts();
     },
@@ -94,6 +122,7 @@ const page = {
     // One line under the canvas about a replay: why one cannot be watched,
     // how one ended, where its link went.
     showReplayNote(text) {
+        announcer.say(text);
         replayNote.textContent = text;
         replayNote.hidden = text === "";
         if (text === "") shareField.hidden = true;
@@ -220,12 +249,20 @@ async function start() {
         show: (score) => page.showBest(score),
         showReplay: (kept) => page.showReplayKept(kept),
     });
+    // The best before the game in play: a game over above it is a new best.
+    let bestBefore = best.best;
     // The game hands over the replay of each game that ends, and of a replay
     // watched, how it ended.
     const replays = {
         ended: (bytes, score, how) => {
+            if (how.gameOver) {
+                announcer.say(gameOverLine(score, bestBefore));
+                overScore = score;
+                nameCanvas(true);
+            }
             const text = base64urlOf(bytes);
             best.offerReplay(text, score);
+            bestBefore = best.best;
             scores?.gameEnded(text, score, how);
         },
         progress: (frames) => page.showReplayProgress(frames),
@@ -274,8 +311,13 @@ async function start() {
         page,
         wakeLock: new ScreenWakeLock(navigator, document),
         muted: readItem(storage, kSoundKey) === "off",
-        onTitle: () => scores?.titleBegins(),
+        onTitle: () => {
+            bestBefore = best.best;
+            overScore = null;
+            scores?.titleBegins();
+        },
     });
+    playState = () => (game.running ? engine.state() : null);
     page.showMuted(game.muted);
     if (!game.launch()) return;
     // A replay watched in place of the game; then the title, as at a launch.
@@ -295,6 +337,7 @@ async function start() {
         const view = new BoardView(document, {
             onWatch: (id, name) => scores.watchGame(id, name),
             onSubmit: (name) => scores.submit(name),
+            announce: (text) => announcer.say(text),
         });
         scores = new ScoresBoard({
             api,

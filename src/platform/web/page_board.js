@@ -10,8 +10,9 @@ import { tidyName } from "./page_player_name.js";
 
 export class BoardView {
     // `document`: the page's; `onWatch(id, name)`: a line was pressed;
-    // `onSubmit(name)`: the player submits the game under that name.
-    constructor(document, { onWatch, onSubmit }) {
+    // `onSubmit(name)`: the player submits the game under that name;
+    // `announce(text)`: says a line to a player who does not see the board.
+    constructor(document, { onWatch, onSubmit, announce = () => {} }) {
         const element = (id) => document.getElementById(id);
         this.document = document;
         this.board = element("board");
@@ -24,6 +25,7 @@ export class BoardView {
         this.lines = element("board-games");
         this.empty = element("board-empty");
         this.onWatch = onWatch;
+        this.announce = announce;
         // The player's keys in the field are a name's, not the game's: Space
         // is a space, the arrows move in the text, M is a letter.
         ownField(this.field);
@@ -96,9 +98,17 @@ export class BoardView {
     }
 
     // One line under the offer: why a name or a game was refused, its rank.
+    // Each is said too, the rank in words that stand alone.
     showNote(text) {
         if (this.note.textContent === text) return;
         this.note.textContent = text;
         this.note.hidden = text === "";
+        this.announce(spokenNote(text));
     }
+}
+
+// The board's note as a screen reader says it, away from the board's words.
+export function spokenNote(text) {
+    const rank = /^ranked ([0-9]+)$/.exec(text);
+    return rank ? `Your game is ranked ${rank[1]} on the board.` : text;
 }

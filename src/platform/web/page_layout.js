@@ -3,10 +3,13 @@
 
 import { watchDensity } from "./page_resolution.js";
 
-// The largest 4:3 box of whole pixels inside `width` x `height`.
-export function fitGameBox(width, height) {
-    const unit = Math.max(0, Math.floor(Math.min(width / 4, height / 3)));
-    return { width: unit * 4, height: unit * 3 };
+// The largest 4:3 box of the screen's whole pixels inside `width` x
+// `height` CSS pixels, at `ratio` screen pixels to a CSS pixel, in CSS
+// pixels: a phone of 390 at 3 gives it 1168 of its 1170 pixels, where whole
+// CSS pixels would give 1164.
+export function fitGameBox(width, height, ratio = 1) {
+    const unit = Math.max(0, Math.floor(Math.min((width * ratio) / 4, (height * ratio) / 3)));
+    return { width: (unit * 4) / ratio, height: (unit * 3) / ratio };
 }
 
 // The room for the canvas: the page's box less its padding (the safe-area
@@ -42,7 +45,7 @@ function snapToScreenPixels(win, canvas) {
 export function keepCanvasFitted(win, canvas, controls) {
     const fit = () => {
         const room = roomFor(win, controls);
-        const box = fitGameBox(room.width, room.height);
+        const box = fitGameBox(room.width, room.height, win.devicePixelRatio || 1);
         canvas.style.width = `${box.width}px`;
         canvas.style.height = `${box.height}px`;
         snapToScreenPixels(win, canvas);

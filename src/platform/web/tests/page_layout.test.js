@@ -22,4 +22,22 @@ describe("the canvas's box", () => {
             assert.equal(fitted.width * 3, fitted.height * 4, "4:3");
         });
     }
+
+    // At a screen's ratio the box is whole pixels of the screen, not of CSS:
+    // a phone upright takes its width to the last pixel or two.
+    const screens = [
+        { room: [390, 844 - 40], ratio: 3, pixels: [1168, 876] },
+        { room: [320, 568 - 40], ratio: 2, pixels: [640, 480] },
+        { room: [411, 900], ratio: 2.625, pixels: [1076, 807] },
+        { room: [1280, 800 - 35], ratio: 2, pixels: [2040, 1530] },
+        { room: [800, 700 - 30], ratio: 1, pixels: [800, 600] },
+    ];
+    for (const { room, ratio, pixels } of screens) {
+        it(`in ${room[0]} x ${room[1]} at ${ratio} is ${pixels[0]} x ${pixels[1]} of the screen's pixels`, () => {
+            const fitted = fitGameBox(room[0], room[1], ratio);
+            assert.deepEqual([Math.round(fitted.width * ratio), Math.round(fitted.height * ratio)], pixels);
+            assert.ok(fitted.width <= room[0] && fitted.height <= room[1], "inside the room");
+            assert.ok(room[0] - fitted.width < 4 / ratio || room[1] - fitted.height < 3 / ratio, "as large as fits");
+        });
+    }
 });
