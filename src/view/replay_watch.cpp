@@ -68,12 +68,18 @@ int ReplayWatch::playTick(Game& game, unsigned width, unsigned height, DisplayLi
     return played;
 }
 
+std::optional<EndedGame> ReplayWatch::endedGame(const Game& game) const {
+    if (!over()) return std::nullopt;
+    if (card_.shown()) return card_.shown();
+    if (!game.started) return std::nullopt;
+    return EndedGame{game.score, game.level, false, true};
+}
+
 void ReplayWatch::composeEnd(const Game& game, unsigned width, unsigned height,
                              DisplayList& overlay) const {
     overlay.clear();
-    const bool lost = card_.shown().has_value();
-    EndedGame ended = lost ? *card_.shown() : EndedGame{game.score, game.level, false, true};
-    if (!lost && !game.started) return;  // a replay that could not go on before play
-    drawGameOverCard(ended, width, height, overlay);
+    const std::optional<EndedGame> ended = endedGame(game);
+    if (!ended) return;
+    drawGameOverCard(*ended, width, height, overlay);
     drawReplayProgress(replay_.frameCount, replay_.frameCount, false, width, height, overlay);
 }

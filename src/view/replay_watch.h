@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/frame_events.h"
 #include "core/game.h"
@@ -47,6 +48,10 @@ public:
     // frames were shown.
     int playTick(Game& game, unsigned width, unsigned height, DisplayList& picture,
                  const Heard& heard);
+
+    // Once the replay is over, what its game reached: lost, or quit where
+    // its player left it in play. None where it never left the title.
+    [[nodiscard]] std::optional<EndedGame> endedGame(const Game& game) const;
 
     // Drawn over the held picture once the replay is over: the card of the
     // game it played (its score and level, lost or quit) and the whole line

@@ -4,14 +4,16 @@
 // "new best !" in yellow under them, since the page kept no best before it;
 // Space starts play and the card goes; the next game, lost without a key,
 // shows its card, and "new best !" only where the best shown under the
-// canvas rose in it. The frames run as fast as the browser's timers go
+// canvas rose in it; the best game watched to its end leaves its card on
+// the title that follows. The frames run as fast as the browser's timers go
 // once the game is left to its game over (a stand-in for the page's 50 ms
 // frame timer, put in before its scripts). About 20 s a browser.
 import { playUntilBest, bestLine } from './lib/best_play.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
 import { canvasArea, titleBrightness } from './lib/canvas_picture.mjs';
-import { afterFrames, openGame, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
+import { afterFrames, openGame, pageState, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
+import { afterWatching, clickOn } from './lib/replay_page.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
 import { serveFolder } from './lib/static_server.mjs';
@@ -99,6 +101,17 @@ await runTest(async (options) => {
         check(`after the second game's game over the card is on the title, "new best !" ${rose ? 'with' : 'without'} ` +
               `it as the best went from ${bestBefore} to ${bestAfter} (${describeCard(second)})`,
               second.white > 200 && (rose ? second.newBest > 40 : second.newBest === 0));
+
+        // The best game watched to its end: the title after it shows its card.
+        await clickOn(page, '#watch');
+        await waitFor('the replay to be watched', async () => (await pageState(page)) === 'watching', 60000);
+        await page.evaluate(() => { window.__fastFrames.on = true; });
+        const watched = await afterWatching(page, 3000);
+        await page.evaluate(() => { window.__fastFrames.on = false; });
+        await afterFrames(page, 3);
+        const afterReplay = await card(page);
+        check(`the best game watched to its end (${watched.note.text}): the title after it shows its card ` +
+              `(${describeCard(afterReplay)})`, watched.ended?.score === bestAfter && afterReplay.white > 200);
 
         const errors = await uncaughtErrors(page, record);
         check(`no uncaught error (${errors.length}: ${errors.join(' | ')})`, errors.length === 0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,14 @@ int checkEnded() {
 extern "C" {
 
 // Starts a new game, as the desktop's launch does: a fresh state, a fresh
-// picture and a fresh seed. Returns 0 where the page has no WebGL.
+// picture and a fresh seed. After a replay watched to its end, the title
+// shows what its game reached, as after a game over. Returns 0 where the
+// page has no WebGL.
 EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
+    const std::optional<EndedGame> watched = session ? session->watchedEnd() : std::nullopt;
     session.reset();
     auto fresh = newPageSession();
-    if (!fresh->start("#game", static_cast<std::uint32_t>(std::time(nullptr)))) return 0;
+    if (!fresh->start("#game", static_cast<std::uint32_t>(std::time(nullptr)), watched)) return 0;
     session = std::move(fresh);
     return 1;
 }

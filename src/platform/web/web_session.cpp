@@ -29,8 +29,10 @@ WebSession::~WebSession() {
     if (timer_ != 0) emscripten_clear_timeout(timer_);
 }
 
-bool WebSession::start(const char* canvasSelector, std::uint32_t seed) {
+bool WebSession::start(const char* canvasSelector, std::uint32_t seed,
+                       const std::optional<EndedGame>& watched) {
     if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
+    if (watched) card_.show(*watched);
     recorder_.launch(game_, seed);
     playFrame();
     return true;
@@ -189,6 +191,10 @@ PlayState WebSession::state() const {
     if (showsPaused()) return PlayState::Paused;
     if (watched_) return PlayState::Watching;
     return game_.started ? PlayState::Playing : PlayState::Title;
+}
+
+std::optional<EndedGame> WebSession::watchedEnd() const {
+    return watched_ ? watched_->watch->endedGame(game_) : std::nullopt;
 }
 
 std::uint64_t WebSession::framesWatched() const {

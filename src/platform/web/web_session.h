@@ -46,7 +46,10 @@ class WebSession {
     // start values and plays the first frame; every game from here on is
     // recorded, and the page is handed each one that ends. Returns false
     // where the page has no WebGL to draw with.
-    bool start(const char* canvasSelector, std::uint32_t seed);
+    // `watched`: the game of a replay watched just before, whose card the
+    // title shows until play starts, as after a game over.
+    bool start(const char* canvasSelector, std::uint32_t seed,
+               const std::optional<EndedGame>& watched = std::nullopt);
     // Opens the canvas and plays `replay`, which has been checked, frame by
     // frame with the word "replay" over it, until its end, when the page
     // hears how it ended. Returns false where the page has no WebGL.
@@ -94,6 +97,8 @@ class WebSession {
     void offerGameSoFar();
 
     [[nodiscard]] PlayState state() const;
+    // A replay watched to its end: what its game reached.
+    [[nodiscard]] std::optional<EndedGame> watchedEnd() const;
     // Frames of the replay watched played so far.
     [[nodiscard]] std::uint64_t framesWatched() const;
 
