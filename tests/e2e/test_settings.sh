@@ -8,6 +8,11 @@
 #   bad file  - a settings file of random bytes: the game starts, says so in
 #               one line on stderr naming the file, and plays with the
 #               defaults (the arrows steer); the file is left as it was
+#   not files - a folder, a pipe (which must not hold the start) and an
+#               empty file in its place: each told in one line, the game plays
+#   home      - XDG_CONFIG_HOME empty (as unset): kept in ~/.config/zelmur/settings
+#   unwritable- XDG_CONFIG_HOME a file: said at the start; the changes are
+#               heard, and told once on stderr as not kept; the game plays on
 #   effects   - the firing effect recorded (audio_sink.sh) at the effects'
 #               100 % and at 50 %, set on the settings screen before play:
 #               its loudest sample at 50 % is half that at 100 %, within 10 %
@@ -103,6 +108,57 @@ info "bad file: stderr says: $(head -c 300 "$dir/stderr")"
 check "bad file: one line on stderr ($said)" [ "$said" = 1 ]
 check "bad file: the line names the file" grep -q "$dir/config/zelmur/settings" "$dir/stderr"
 check "bad file: the file is left as it was" [ "$(md5sum <"$dir/config/zelmur/settings")" = "$before" ]
+
+# --- What is no settings file, and where none can be written --------------
+# one_line_about LABEL PATH: the run that just ended said one line, naming PATH.
+one_line_about() {
+    local said
+    said=$(grep -c 'zelmur: ' "$GAME_DIR/stderr")
+    check "$1: one line on stderr, naming $(basename "$2") ($(head -c 200 "$GAME_DIR/stderr"))" \
+        [ "$said" = 1 -a -n "$(grep -F "$2" "$GAME_DIR/stderr")" ]
+}
+for kind in folder pipe empty; do
+    dir=$(new_run_dir "not-a-file-$kind")
+    mkdir -p "$dir/config/zelmur"
+    place=$dir/config/zelmur/settings
+    case $kind in
+        folder) mkdir "$place" ;;
+        pipe) mkfifo "$place" ;;
+        empty) : >"$place" ;;
+    esac
+    start_in "$dir" "${SILENT_ENV[@]}"
+    game_keys_taken space
+    check "$kind: play starts with the defaults ($(lane_now) is a lane)" [ "$(lane_now)" -ge 0 ]
+    game_quit_escape
+    check_clean_end "$kind"
+    one_line_about "$kind" "$place"
+done
+
+dir=$(new_run_dir home)
+mkdir -p "$dir/home"
+# An empty XDG_CONFIG_HOME counts as unset, whatever the test's own environment holds.
+game_start_counted "$dir" XDG_CONFIG_HOME= HOME="$dir/home" "${SILENT_ENV[@]}"
+game_wait_window || { game_why_no_window; e2e_abort "home: $GAME_WHY"; }
+# Music is the sixth row: a tenth down.
+game_keys_taken s Down Down Down Down Down Left Escape
+game_quit_escape
+check_clean_end "home"
+check "home: with an empty XDG_CONFIG_HOME, kept in ~/.config/zelmur/settings" \
+    grep -qx 'music = 90' "$dir/home/.config/zelmur/settings"
+
+dir=$(new_run_dir unwritable)
+: >"$dir/not-a-folder"
+game_start_counted "$dir" XDG_CONFIG_HOME="$dir/not-a-folder" "${SILENT_ENV[@]}"
+game_wait_window || { game_why_no_window; e2e_abort "unwritable: $GAME_WHY"; }
+game_keys_taken s Down Down Down Down Down Left Left Escape space
+check "unwritable: the game plays on" [ "$(lane_now)" -ge 0 ]
+game_quit_escape
+check_clean_end "unwritable"
+# Read at the start, it is no folder either: said once then, and once more at the first change.
+check "unwritable: told once at the start, and once for two changes ($(tr '\n' ' ' <"$dir/stderr" | head -c 300))" \
+    [ "$(grep -c 'zelmur: the settings in .*not-a-folder/zelmur/settings do not read' "$dir/stderr")" = 1 \
+    -a "$(grep -c 'zelmur: the settings are not kept: cannot make .*not-a-folder/zelmur' "$dir/stderr")" = 1 \
+    -a "$(grep -c 'zelmur: ' "$dir/stderr")" = 2 ]
 
 # --- The effects at 100 % and at 50 % -------------------------------------
 # loudest_shot NAME [half]: the loudest sample of the first shot's 0.4 s, in
