@@ -10,7 +10,8 @@
 #               defaults (the arrows steer); the file is left as it was
 #   not files - a folder, a pipe (which must not hold the start) and an
 #               empty file in its place: each told in one line, the game plays
-#   home      - XDG_CONFIG_HOME empty (as unset): kept in ~/.config/zelmur/settings
+#   home      - XDG_CONFIG_HOME empty (as unset): kept in ~/.config/zelmur/settings;
+#               the mouse sets a volume on its bar and closes the screen
 #   unwritable- XDG_CONFIG_HOME a file: said at the start; the changes are
 #               heard, and told once on stderr as not kept; the game plays on
 #   effects   - the firing effect recorded (audio_sink.sh) at the effects'
@@ -141,10 +142,19 @@ game_start_counted "$dir" XDG_CONFIG_HOME= HOME="$dir/home" "${SILENT_ENV[@]}"
 game_wait_window || { game_why_no_window; e2e_abort "home: $GAME_WHY"; }
 # Music is the sixth row: a tenth down.
 game_keys_taken s Down Down Down Down Down Left Escape
+# The mouse: a click on the effects' bar (the seventh row, 180 of its 200
+# pixels along, at the picture's own size) sets 90 %; one on "done" closes.
+game_keys_taken s
+game_focus && xdotool mousemove --window "$GAME_WIN" 540 328 click 1 >/dev/null 2>&1 && wait_frames 2
+game_focus && xdotool mousemove --window "$GAME_WIN" 170 388 click 1 >/dev/null 2>&1 && wait_frames 2
+shoot clicked
+check "home: a click on done closes the screen, and starts no play" [ "$(settings_lit clicked)" -lt 250 -a "$(title_lit clicked)" -gt 30 ]
 game_quit_escape
 check_clean_end "home"
 check "home: with an empty XDG_CONFIG_HOME, kept in ~/.config/zelmur/settings" \
     grep -qx 'music = 90' "$dir/home/.config/zelmur/settings"
+check "home: the click on the effects' bar set them to 90 %" \
+    grep -qx 'effects = 90' "$dir/home/.config/zelmur/settings"
 
 dir=$(new_run_dir unwritable)
 : >"$dir/not-a-folder"
