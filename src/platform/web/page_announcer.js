@@ -41,22 +41,40 @@ export class Announcer {
     constructor(region, { setTimer = (go, ms) => setTimeout(go, ms) } = {}) {
         this.region = region;
         this.setTimer = setTimer;
-        this.said = 0;
+        // The line being said, and whether more of it may come in this task.
+        this.line = "";
+        this.gathering = false;
+        this.repeating = false;
     }
 
-    // A line said once. The same line twice in a row (two games over with
-    // the same score) is heard twice: the region is emptied first and
-    // filled a moment later, a change that screen readers announce.
+    // A line said once. Lines said in one task are one line (a game over and
+    // the board's word on it come together), so that the second does not
+    // take the first's place before it is heard. The same line twice in a
+    // row (two games over with the same score) is heard twice: the region is
+    // emptied first and filled a moment later, a change that screen readers
+    // announce.
     say(text) {
         if (text === "") return;
-        const turn = ++this.said;
-        if (this.region.textContent !== text) {
+        if (this.gathering) {
+            this.line = `${this.line} ${text}`;
+            if (!this.repeating) this.region.textContent = this.line;
+            return;
+        }
+        this.gathering = true;
+        this.setTimer(() => {
+            this.gathering = false;
+        }, 0);
+        this.line = text;
+        if (this.region.textContent !== text && !this.repeating) {
             this.region.textContent = text;
             return;
         }
         this.region.textContent = "";
+        if (this.repeating) return;
+        this.repeating = true;
         this.setTimer(() => {
-            if (turn === this.said) this.region.textContent = text;
+            this.repeating = false;
+            this.region.textContent = this.line;
         }, 100);
     }
 }

@@ -36,40 +36,63 @@ describe("the canvas's name", () => {
 });
 
 describe("the live region", () => {
+    // The announcer with timers run by hand: `later(ms)` runs those of that delay.
     const announcerWithTimers = () => {
-        const timers = [];
+        let timers = [];
         const region = { textContent: "" };
-        const announcer = new Announcer(region, { setTimer: (go) => timers.push(go) });
-        return { region, announcer, timers };
+        const announcer = new Announcer(region, { setTimer: (go, ms) => timers.push({ go, ms }) });
+        const later = (ms) => {
+            const due = timers.filter((timer) => timer.ms === ms);
+            timers = timers.filter((timer) => timer.ms !== ms);
+            for (const timer of due) timer.go();
+        };
+        return { region, announcer, later };
     };
+    const kOver = "Game over: 3 points.";
+    const kRank = "Your game is ranked 4 on the board.";
 
     it("takes each new line at once, and ignores an empty one", () => {
-        const { region, announcer, timers } = announcerWithTimers();
-        announcer.say("Game over: 3 points.");
-        assert.equal(region.textContent, "Game over: 3 points.");
+        const { region, announcer, later } = announcerWithTimers();
+        announcer.say(kOver);
+        assert.equal(region.textContent, kOver);
+        later(0);
         announcer.say("");
-        assert.equal(region.textContent, "Game over: 3 points.");
-        announcer.say("Your game is ranked 4 on the board.");
-        assert.equal(region.textContent, "Your game is ranked 4 on the board.");
-        assert.equal(timers.length, 0);
+        assert.equal(region.textContent, kOver);
+        announcer.say(kRank);
+        assert.equal(region.textContent, kRank);
+    });
+
+    it("joins the lines said in one task, so that none takes another's place unheard", () => {
+        const { region, announcer, later } = announcerWithTimers();
+        announcer.say(kOver);
+        announcer.say("A game with no point is not ranked.");
+        assert.equal(region.textContent, `${kOver} A game with no point is not ranked.`);
+        later(0);
+        announcer.say(kRank);
+        assert.equal(region.textContent, kRank);
     });
 
     it("says the same line again by emptying itself first", () => {
-        const { region, announcer, timers } = announcerWithTimers();
-        announcer.say("Game over: 3 points.");
-        announcer.say("Game over: 3 points.");
+        const { region, announcer, later } = announcerWithTimers();
+        announcer.say(kOver);
+        later(0);
+        announcer.say(kOver);
         assert.equal(region.textContent, "");
-        timers.shift()();
-        assert.equal(region.textContent, "Game over: 3 points.");
+        later(0);
+        later(100);
+        assert.equal(region.textContent, kOver);
     });
 
-    it("lets a later line win over a repeat still waiting", () => {
-        const { region, announcer, timers } = announcerWithTimers();
-        announcer.say("Game over: 3 points.");
-        announcer.say("Game over: 3 points.");
-        announcer.say("The link to your best game is copied: paste it to share the game.");
-        timers.shift()();
-        assert.equal(region.textContent, "The link to your best game is copied: paste it to share the game.");
+    it("fills itself, once emptied for a repeat, with the latest line", () => {
+        const { region, announcer, later } = announcerWithTimers();
+        announcer.say(kOver);
+        later(0);
+        announcer.say(kOver);
+        later(0);
+        announcer.say(kRank);
+        assert.equal(region.textContent, "", "still empty, to be heard as a change");
+        later(100);
+        assert.equal(region.textContent, kRank);
     });
 });
 
