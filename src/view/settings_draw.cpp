@@ -31,7 +31,8 @@ void drawBar(DisplayList& list, long long x, long long y, int volume, const Colo
     line(list, x, bottom, x, y, color);
     const long long filled = x + kSettingsBarWidth * volume / 100;
     if (filled == x) return;
-    for (long long fillY = y + 3; fillY < bottom - 1; fillY += 2) line(list, x + 2, fillY, filled, fillY, color);
+    for (long long fillY = y + 3; fillY < bottom - 1; fillY += 2)
+        line(list, x + 2, fillY, filled, fillY, color);
 }
 
 }  // namespace
@@ -53,7 +54,8 @@ void drawSettingsScreen(const SettingsScreen& screen, unsigned width, unsigned h
         } else if (row == Row::Music || row == Row::Effects) {
             const int volume = row == Row::Music ? settings.musicVolume : settings.effectsVolume;
             drawBar(list, layout.barLeft, y, volume, color);
-            drawText(list, std::to_string(volume), layout.barLeft + kSettingsBarWidth + 20, y, color);
+            drawText(list, std::to_string(volume), layout.barLeft + kSettingsBarWidth + 20, y,
+                     color);
         }
     }
     drawText(list, screen.note(), layout.left, layout.noteTop, kNote);

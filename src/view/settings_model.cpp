@@ -7,10 +7,9 @@ namespace {
 constexpr std::string_view kFirstLine = "zelmur settings 1";
 constexpr std::string_view kActionNames[kKeyActionCount] = {"left", "right", "start", "pause",
                                                             "mute"};
-constexpr std::string_view kNamedKeys[] = {"left",  "right",     "up",   "down",
-                                           "space", "enter",     "backspace", "tab",
-                                           "home",  "end",       "insert",    "delete",
-                                           "pageup", "pagedown"};
+constexpr std::string_view kNamedKeys[] = {"left",   "right",     "up",     "down",    "space",
+                                           "enter",  "backspace", "tab",    "home",    "end",
+                                           "insert", "delete",    "pageup", "pagedown"};
 constexpr std::size_t kLongestLine = 100;
 
 bool isLetterOrDigit(std::string_view name) {
@@ -63,7 +62,8 @@ std::string readLine(std::string_view name, std::string_view value, PlayerSettin
         return "";
     }
     const std::optional<int> volume = volumeOf(value);
-    if (!volume) return "the " + std::string(name) + " volume is 0 to 100, not '" + std::string(value) + "'";
+    if (!volume)
+        return "the " + std::string(name) + " volume is 0 to 100, not '" + std::string(value) + "'";
     (index == kKeyActionCount ? settings.musicVolume : settings.effectsVolume) = *volume;
     return "";
 }

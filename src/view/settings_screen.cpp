@@ -109,8 +109,8 @@ void SettingsScreen::press(long long x, long long y, unsigned width, unsigned he
     if (isVolumeRow(row)) {
         if (x < layout.barLeft || x > layout.barLeft + kSettingsBarWidth) return;
         // To the nearest step: a finger is no finer.
-        const long long tenths = ((x - layout.barLeft) * 100 / kSettingsBarWidth + kVolumeStep / 2) /
-                                 kVolumeStep;
+        const long long tenths =
+            ((x - layout.barLeft) * 100 / kSettingsBarWidth + kVolumeStep / 2) / kVolumeStep;
         setVolume(row, static_cast<int>(tenths) * kVolumeStep);
         return;
     }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,9 +114,11 @@ TEST_F(SettingsFolder, WhatDoesNotReadIsNamedInOneLine) {
     };
     const Case cases[] = {
         {"a later version", "zelmur settings 2\n", "not a settings file of this game"},
-        {"a bad volume", "zelmur settings 1\nmusic = 300\n", "line 2: the music volume is 0 to 100, not '300'"},
+        {"a bad volume", "zelmur settings 1\nmusic = 300\n",
+         "line 2: the music volume is 0 to 100, not '300'"},
         // Read no further than a byte past the largest text.
-        {"too large", "zelmur settings 1\n" + std::string(1 << 20, '#'), "larger than a settings file can be"},
+        {"too large", "zelmur settings 1\n" + std::string(1 << 20, '#'),
+         "larger than a settings file can be"},
     };
     for (const Case& c : cases) {
         write(path, c.text);

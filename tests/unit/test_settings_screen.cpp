@@ -48,7 +48,7 @@ TEST(SettingsScreen, RemapsAKeyAndRefusesOneTakenWithAWordWhy) {
 TEST(SettingsScreen, WaitingForAKeyTakesEveryKeyUntilEscape) {
     SettingsScreen screen = openScreen();
     keys(screen, {"down", "down", "down", "enter"});  // pause
-    keys(screen, {"up"});  // the key given, not a move
+    keys(screen, {"up"});                             // the key given, not a move
     EXPECT_EQ(screen.settings().key(KeyAction::Pause), "up");
     EXPECT_EQ(screen.chosen(), Row::Pause);
     keys(screen, {"enter", ""});
@@ -94,7 +94,9 @@ TEST(SettingsScreen, BackToDefaultsAndDone) {
 TEST(SettingsScreen, APressChoosesTheRowUnderItAndSetsAVolumeOnItsBar) {
     SettingsScreen screen = openScreen();
     const SettingsLayout at = settingsLayout(800, 600);
-    const auto rowY = [&](Row row) { return at.rowTop + static_cast<int>(row) * kSettingsRowStep + 5; };
+    const auto rowY = [&](Row row) {
+        return at.rowTop + static_cast<int>(row) * kSettingsRowStep + 5;
+    };
     screen.press(at.left + 5, rowY(Row::Mute), 800, 600);
     EXPECT_EQ(screen.chosen(), Row::Mute);
     EXPECT_TRUE(screen.waitingForKey());

@@ -2,7 +2,6 @@
 
 #include <SFML/Config.hpp>
 #include <SFML/Window/Joystick.hpp>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,11 +29,21 @@ int pushOf(float position, int was) {
 
 void playAction(Game& game, KeyAction action) {
     switch (action) {
-        case KeyAction::Left: game.pressLeft(); break;
-        case KeyAction::Right: game.pressRight(); break;
-        case KeyAction::Start: game.pressSpace(); break;
-        case KeyAction::Pause: game.pressPause(); break;
-        case KeyAction::Mute: game.pressMute(); break;
+        case KeyAction::Left:
+            game.pressLeft();
+            break;
+        case KeyAction::Right:
+            game.pressRight();
+            break;
+        case KeyAction::Start:
+            game.pressSpace();
+            break;
+        case KeyAction::Pause:
+            game.pressPause();
+            break;
+        case KeyAction::Mute:
+            game.pressMute();
+            break;
     }
 }
 
@@ -61,7 +70,8 @@ bool SettingsDesk::pressKey(Game& game, sf::Keyboard::Key key) {
         screen_.open();
         return true;
     }
-    if (const std::optional<KeyAction> action = settings().actionOf(name)) playAction(game, *action);
+    if (const std::optional<KeyAction> action = settings().actionOf(name))
+        playAction(game, *action);
     return true;
 }
 
@@ -85,8 +95,10 @@ bool SettingsDesk::handlePad(const sf::Event& event, const Game& game) {
         padButton(pressed->button, buttonCount);
     } else if (const auto* moved = event.getIf<sf::Event::JoystickMoved>()) {
         if (!screen_.isOpen()) return false;
-        const bool vertical = moved->axis == sf::Joystick::Axis::Y || moved->axis == sf::Joystick::Axis::PovY;
-        if (vertical || moved->axis == sf::Joystick::Axis::X || moved->axis == sf::Joystick::Axis::PovX) {
+        const bool vertical =
+            moved->axis == sf::Joystick::Axis::Y || moved->axis == sf::Joystick::Axis::PovY;
+        if (vertical || moved->axis == sf::Joystick::Axis::X ||
+            moved->axis == sf::Joystick::Axis::PovX) {
             padAxis(vertical, moved->position);
         }
     } else if (!screen_.isOpen() || !event.is<sf::Event::JoystickButtonReleased>()) {
@@ -101,7 +113,8 @@ bool SettingsDesk::handlePad(const sf::Event& event, const Game& game) {
     if (event.type == sf::Event::JoystickButtonPressed) {
         const unsigned buttonCount = sf::Joystick::getButtonCount(event.joystickButton.joystickId);
         if (!screen_.isOpen()) {
-            if (game.started || event.joystickButton.button != backButton(buttonCount)) return false;
+            if (game.started || event.joystickButton.button != backButton(buttonCount))
+                return false;
             screen_.open();
             return true;
         }

@@ -73,7 +73,9 @@ EMSCRIPTEN_KEEPALIVE int zelmur_settings_is_open() { return screen.isOpen() ? 1 
 EMSCRIPTEN_KEEPALIVE void zelmur_settings_key(int length) { screen.pressKey(inRoom(length)); }
 
 // A press at a pixel of the game's 800 x 600 picture.
-EMSCRIPTEN_KEEPALIVE void zelmur_settings_press(int x, int y) { screen.press(x, y, kWidth, kHeight); }
+EMSCRIPTEN_KEEPALIVE void zelmur_settings_press(int x, int y) {
+    screen.press(x, y, kWidth, kHeight);
+}
 
 // What a pad asks: rows to move, a volume's steps, the row done, back.
 EMSCRIPTEN_KEEPALIVE void zelmur_settings_move(int rows) { screen.moveChoice(rows); }
