@@ -40,6 +40,8 @@ settings_lit() {
         -format '%[fx:int(255*maxima)]' info: 2>/dev/null
 }
 settings_shown() { [ "$(settings_lit "$1")" -ge 250 ]; }
+# title_shown SHOT: the title's line, in its colour of the frame, is there.
+title_shown() { [ "$(title_lit "$1")" -gt 30 ]; }
 
 # start_in DIR [ENV-WORD...]: a counted, silent game keeping its settings in DIR/config.
 start_in() {
@@ -79,8 +81,9 @@ check "remap: the file is written at once ($(tr '\n' ';' <"$file" 2>/dev/null))"
 game_keys_taken Down Down Return a Escape
 check "remap: a key taken is refused (pause stays p)" grep -qx 'pause = p' "$file"
 game_keys_taken Escape
-shoot closed
-check "remap: Escape closes the screen, and the game goes on" [ "$(settings_lit closed)" -lt 250 ]
+# The title's line is back (the screen's veil hides it; the highlight on
+# the rim may pass where the screen writes its word).
+check "remap: Escape closes the screen, and the game goes on" shoot_until closed title_shown
 game_alive || fail "remap: Escape on the screen ended the game"
 game_keys_taken space
 steers a d Left Right "remapped"
@@ -147,8 +150,7 @@ game_keys_taken s Down Down Down Down Down Left Escape
 game_keys_taken s
 game_focus && xdotool mousemove --window "$GAME_WIN" 540 328 click 1 >/dev/null 2>&1 && wait_frames 2
 game_focus && xdotool mousemove --window "$GAME_WIN" 170 388 click 1 >/dev/null 2>&1 && wait_frames 2
-shoot clicked
-check "home: a click on done closes the screen, and starts no play" [ "$(settings_lit clicked)" -lt 250 -a "$(title_lit clicked)" -gt 30 ]
+check "home: a click on done closes the screen, and starts no play" shoot_until clicked title_shown
 game_quit_escape
 check_clean_end "home"
 check "home: with an empty XDG_CONFIG_HOME, kept in ~/.config/zelmur/settings" \
