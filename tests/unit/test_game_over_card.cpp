@@ -190,6 +190,9 @@ TEST(GameOverCard, StandsClearOfTheTitlesWords) {
                          static_cast<float>(size.height)};
         EXPECT_FALSE(cardBox.overlaps(name));
         EXPECT_FALSE(cardBox.overlaps(start));
+        // The line under it that names the settings' key.
+        const Box hint = textBox(centredStart(size.width, 20), centredStart(size.height, 1) + 40, 20);
+        EXPECT_FALSE(cardBox.overlaps(hint));
         if (size.width >= 800) {
             EXPECT_FALSE(cardBox.overlaps(hudLeft));
             EXPECT_FALSE(cardBox.overlaps(bottom));
