@@ -94,6 +94,9 @@ e2e_setup() {
     SINK_TMP=$E2E_TMP
     E2E_PIDFILE="$E2E_TMP/pids"
     : >"$E2E_PIDFILE"
+    # The game reads its settings at start: each test plays with the
+    # defaults, whatever the one who runs it has set in ~/.config.
+    export XDG_CONFIG_HOME="$E2E_TMP/config"
     trap e2e_cleanup EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
