@@ -39,8 +39,8 @@ public:
     // music starting over at a game over.
     using Heard = std::function<void(const FrameEvents&)>;
 
-    // One frame's time: the title frames not shown, up to kHiddenPerTick of
-    // them, then the frames the controls allow (none while paused, four when
+    // One tick: the title frames not shown, up to kHiddenPerTick of them,
+    // then the frames the controls allow (none while paused, four when
     // fast), every one of them composed, since the picture draws random
     // numbers too; the last shown goes into `picture`. At a game over that
     // ends the replay, `picture` keeps the last picture of play: the title
@@ -58,9 +58,11 @@ public:
     // of progress. Draws no random number.
     void composeEnd(const Game& game, unsigned width, unsigned height, DisplayList& overlay) const;
 
-    // Title frames played unseen in one frame's time: a minute of them, so a
-    // title of many minutes takes a few frames' time and never freezes the page.
-    static constexpr std::uint64_t kHiddenPerTick = 60 * kFramesPerSecond;
+    // Title frames played unseen in one tick: as many as the page checks of
+    // a replay at a time, a few tens of milliseconds, so that however long
+    // the title it never freezes the page (the desktop plays such ticks one
+    // after another, without waiting).
+    static constexpr std::uint64_t kHiddenPerTick = 2000;
 
 private:
     void playFrame(Game& game, unsigned width, unsigned height, DisplayList& picture,

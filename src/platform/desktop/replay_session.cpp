@@ -56,10 +56,11 @@ bool ReplaySession::run(const Replay& replay) {
             if (!wasStill || redraw) showHeld(watch, watch.controls.paused() && !watch.over());
             continue;
         }
-        playTick(watch);
+        const bool shown = playTick(watch);
         // Over: the last picture stays and the sounds wait, as when paused.
         followSound();
-        std::this_thread::sleep_for(kFrameTime);
+        // Unseen title frames go on at once, the window's events between.
+        if (shown) std::this_thread::sleep_for(kFrameTime);
     }
 
     audio_.stop();
@@ -70,17 +71,18 @@ bool ReplaySession::run(const Replay& replay) {
 // Fast: several frames of rules in one frame's time, every one of them heard,
 // the last one shown. The title's frames before its last second are played
 // unseen: a tick of them shows nothing new.
-void ReplaySession::playTick(ReplayWatch& watch) {
+bool ReplaySession::playTick(ReplayWatch& watch) {
     const int shown = watch.playTick(game_, kPictureWidth, kPictureHeight, frame_,
                                      [this](const FrameEvents& events) {
         audio_.play(events.cues);
         if (events.gameOver) audio_.startOver();
     });
-    if (shown == 0 && !watch.over()) return;
+    if (shown == 0 && !watch.over()) return false;
     canvas_.present(frame_, window_);
     // The end: the card of the game over the last picture, from now on.
     if (watch.over()) showHeld(watch, false);
     if (hooks_.frameShown) hooks_.frameShown(watch.framesPlayed());
+    return true;
 }
 
 void ReplaySession::showHeld(const ReplayWatch& watch, bool paused) {

@@ -28,7 +28,8 @@ class ReplaySession {
     // The held picture: the last frame, with "paused" over it while paused,
     // and the card of the game watched once the replay is over.
     void showHeld(const ReplayWatch& watch, bool paused);
-    void playTick(ReplayWatch& watch);
+    // Returns whether a picture was shown.
+    bool playTick(ReplayWatch& watch);
 
     Game game_;
     Audio audio_;  // before the window, so the sounds outlive it
