@@ -37,6 +37,11 @@ const kEmulatedPhone = { ...kPhone, deviceScaleFactor: 3, isMobile: true, hasTou
 const kWebKitPhone = { width: 450, height: 960 };
 const kRank = 4;
 const kGameId = '0123456789abcdef0123456789abcdef';
+// The board's games before the player's: each line a button that watches it.
+const kBoardGames = [
+    { rank: 1, name: 'first', score: 900, level: 6, id: 'a'.repeat(32) },
+    { rank: 2, name: 'second', score: 500, level: 4, id: 'b'.repeat(32) },
+];
 const kFallback = 'is drawn with WebGL in a canvas';
 
 // Once `window.__fastFrames.on`, the game's frames (each a 50 ms timer after
@@ -66,7 +71,7 @@ async function serveWithBoard(www) {
     };
     const server = createServer((request, response) => {
         const path = new URL(request.url, 'http://localhost').pathname;
-        if (path === '/api/board') return json(response, 200, { games: [] });
+        if (path === '/api/board') return json(response, 200, { games: kBoardGames });
         if (path === '/api/games' && request.method === 'POST') {
             const expires = new Date(Date.now() + 600000).toISOString();
             return json(response, 201, { id: kGameId, seed: 12345, expires });
@@ -191,7 +196,7 @@ async function tabRound(page, webkit) {
             const style = getComputedStyle(element);
             const labels = [...(element.labels ?? [])].map((label) => label.textContent).join(' ');
             return {
-                id: element.id || element.tagName.toLowerCase(),
+                id: element.id || element.getAttribute('aria-label') || element.tagName.toLowerCase(),
                 name: (element.getAttribute('aria-label') || labels || element.textContent).trim(),
                 outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 1,
             };
@@ -232,6 +237,9 @@ async function onPhone(browser, server, { chromium, webkit }) {
           (chromium ? `, its fallback text out of the accessibility tree (${title.fallback ? 'in it' : 'out'})` : ''),
           title.role === 'image' && /title/.test(title.name) && !title.fallback);
 
+    const board = await boardWhen(page, 'the board to rank the title',
+                                  (shown) => shown.shown && shown.ranked && shown.lines.length === kBoardGames.length);
+    info(`the board is shown, its ${board.lines.length} lines, over a title that counts (${board.ranked})`);
     const layout = await phoneLayout(page);
     const cut = await cutOff(page);
     info(`${layout.width} px wide at ${layout.ratio}: the canvas ${layout.canvas.width} wide, its bottom at ` +
@@ -245,15 +253,14 @@ async function onPhone(browser, server, { chromium, webkit }) {
     checkTargets(await controlBoxes(page), 'on the title');
     const tabbed = await tabRound(page, webkit);
     const described = tabbed.map((seen) => `${seen.id} "${seen.name}"${seen.outline ? '' : ' (no outline)'}`).join(', ');
-    const shownButtons = await page.evaluate(() => [...document.querySelectorAll('#controls button')]
-        .filter((button) => !button.hidden).map((button) => button.id));
-    check(`Tab reaches every button (${shownButtons.join(', ')}), each with a name and an outline: ${described}`,
+    const shownButtons = await page.evaluate(() => [...document.querySelectorAll('#controls button, #board-games button')]
+        .filter((button) => !button.hidden && button.getClientRects().length > 0)
+        .map((button) => button.id || button.getAttribute('aria-label')));
+    check(`Tab reaches every button, the board's lines too (${shownButtons.join(', ')}), each with a name and an outline: ${described}`,
           shownButtons.every((id) => tabbed.some((seen) => seen.id === id)) &&
           tabbed.length > 0 && tabbed.every((seen) => seen.name !== '' && seen.outline));
 
     // Play until a point is scored, then fast to the game over.
-    const board = await boardWhen(page, 'the board to rank the title', (shown) => shown.shown && shown.ranked);
-    info(`the board is shown over a title that counts (${board.ranked})`);
     await page.keyboard.press(' ');
     const bright = await titleAfterInput(page);
     const playing = await canvasName(page, chromium);
@@ -274,6 +281,7 @@ async function onPhone(browser, server, { chromium, webkit }) {
 
     // Submitted to the board, the rank is said.
     await boardWhen(page, 'the board to offer the game', (shown) => shown.offer !== null);
+    checkTargets(await controlBoxes(page), 'with the board\'s offer of the game');
     await clickOn(page, '#board-name');
     for (const key of 'tester') await page.keyboard.press(key);
     await page.keyboard.press('Enter');
