@@ -265,6 +265,15 @@ async function onPhone(browser, server, { chromium, webkit }) {
     const bright = await titleAfterInput(page);
     const playing = await canvasName(page, chromium);
     check(`in play the canvas says so ("${playing.name}"; the title's brightest grey ${bright})`, /in play/.test(playing.name));
+    await page.keyboard.press('p');
+    const paused = await waitFor('the canvas to be named paused', async () => {
+        const now = await canvasName(page, chromium);
+        return /paused/.test(now.name) ? now : null;
+    }).catch(async () => canvasName(page, chromium));
+    await page.keyboard.press('p');
+    const resumed = await canvasName(page, chromium);
+    check(`P: the canvas says the game is paused ("${paused.name}"), P again: in play ("${resumed.name}")`,
+          /paused/.test(paused.name) && /in play/.test(resumed.name));
     const { line, ms } = await playUntilBest(page);
     info(`a shot caught ${(ms / 1000).toFixed(1)} s into play: ${line.text}`);
     await page.evaluate(() => { window.__fastFrames.on = true; });
