@@ -34,13 +34,26 @@ async function clickButton(page) {
 }
 
 // Tab until the button has the focus (past the full-screen button, where
-// shown), then Enter; the focus is checked, so that a button out of the
-// keyboard's reach fails here rather than passing as a missed press.
+// shown), or Shift+Tab back to it from a control after it (the page drops
+// a button's focus once pressed, and Tab from there would leave the page for
+// the browser's own controls), then Enter; the focus is checked, so that a
+// button out of the keyboard's reach fails here rather than passing as a
+// missed press.
 async function enterOnButton(page) {
     let tabs = 0;
-    while ((await page.evaluate(() => document.activeElement?.id ?? '')) !== 'sound') {
+    for (;;) {
+        const focus = await page.evaluate(() => {
+            const sound = document.getElementById('sound');
+            const active = document.activeElement;
+            const after = active !== null && active !== document.body &&
+                (sound.compareDocumentPosition(active) & Node.DOCUMENT_POSITION_FOLLOWING) !== 0;
+            return { onButton: active === sound && document.hasFocus(), after };
+        });
+        if (focus.onButton) break;
         if (tabs === 5) throw new Error('Tab did not reach the sound button in 5 presses');
+        if (focus.after) await page.keyboard.down('Shift');
         await page.keyboard.press('Tab');
+        if (focus.after) await page.keyboard.up('Shift');
         tabs += 1;
     }
     await page.keyboard.press('Enter');
