@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The picture fits the window at any size: on a 1920 x 1080 screen the game's
 # window at 800 x 600, at 500 x 300, maximised, in full screen by F11 and back,
-# and started with --fullscreen shows the whole picture in the largest box of
-# its 4:3 shape, centred between black bars, the tunnel at that box's scale;
+# and started with --fullscreen, to play or to watch a kept game, shows the
+# whole picture in the largest box of its 4:3 shape, centred between black
+# bars, the tunnel at that box's scale;
 # a drag takes the lane under the pointer in full screen and at 500 x 300.
 # Everything is read from screenshots: the box of lit pixels, and the red
 # rim's ends on the picture's middle row and on a column beside its centre.
@@ -195,7 +196,9 @@ check_drags() {
 
 # --- One run: 800 x 600, 500 x 300, maximised, full screen and back ---------
 dir=$(new_run_dir sizes)
-game_start_counted "$dir" "${SILENT_ENV[@]}"
+# The game is kept, to be watched in full screen at the end.
+mkdir -p "$dir/kept"
+game_start_counted "$dir" "${SILENT_ENV[@]}" -- --record "$dir/kept"
 if ! game_wait_window; then
     game_why_no_window
     e2e_abort "$GAME_WHY"
@@ -275,4 +278,20 @@ wait_until 60 left_full
 check "--fullscreen, then F11: the window leaves full screen (now $(window_size | tr ' ' x))" left_full
 game_quit_escape
 check_clean_end "full-screen run"
+
+# --- Watched in full screen ------------------------------------------------
+kept=$(find "$dir/kept" -name '*.zlmr' | head -n 1)
+[ -n "$kept" ] || e2e_abort "the sizes run kept no game in $dir/kept"
+game_start_counted "$dir" "${SILENT_ENV[@]}" -- --replay "$kept" --fullscreen
+if ! game_wait_window; then
+    game_why_no_window
+    e2e_abort "$GAME_WHY"
+fi
+wait_until 60 full_screen
+check "--replay with --fullscreen: the window opens filling the screen (got $(window_size | tr ' ' x))" full_screen
+wait_shown "$SCREEN_W" "$SCREEN_H"
+look watched
+check_fitted "--replay --fullscreen"
+game_quit_escape
+check_clean_end "full-screen replay"
 e2e_finish

@@ -25,7 +25,10 @@ ReplaySession::ReplaySession() = default;
 bool ReplaySession::run(const Replay& replay) {
     if (!openGameWindow(window_)) return false;
     canvas_.resize(window_.getSize().x, window_.getSize().y);
+    if (fullScreen_) events_.enterFullScreen(window_);
     audio_.reload();
+    // The watcher's volumes, as in play; watching changes no setting.
+    settings_.begin(audio_);
     ReplayWatch watch(replay, game_, kPictureWidth, kPictureHeight, frame_);
     audio_.startMusic();
     PausedWait pausedWait(nativeHandle(window_));

@@ -7,6 +7,7 @@
 #include "platform/desktop/audio.h"
 #include "platform/desktop/frame_canvas.h"
 #include "platform/desktop/session_hooks.h"
+#include "platform/desktop/settings_desk.h"
 #include "platform/desktop/watch_events.h"
 #include "view/display_list.h"
 #include "view/replay_watch.h"
@@ -21,6 +22,8 @@ class ReplaySession {
   public:
     ReplaySession();
     void setHooks(SessionHooks hooks) { hooks_ = std::move(hooks); }
+    // The window goes to full screen as soon as it is open (--fullscreen).
+    void startInFullScreen() { fullScreen_ = true; }
     // `replay` must be one that plays to its own digest (checkReplay).
     [[nodiscard]] bool run(const Replay& replay);
 
@@ -36,7 +39,9 @@ class ReplaySession {
     sf::RenderWindow window_;
     FrameCanvas canvas_;
     WatchEvents events_;
+    SettingsDesk settings_;
     DisplayList frame_;  // the last frame shown
     DisplayList overlay_;
     SessionHooks hooks_;
+    bool fullScreen_ = false;
 };

@@ -4,6 +4,7 @@
 #include <SFML/Window/Event.hpp>
 
 #include "platform/desktop/frame_canvas.h"
+#include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/window_setup.h"
 
 namespace {
@@ -42,7 +43,11 @@ bool WatchEvents::handleEvents(sf::RenderWindow& window, FrameCanvas& canvas,
     while (const std::optional<sf::Event> event = window.pollEvent()) {
         if (event->is<sf::Event::Closed>()) return false;
         if (const auto* key = event->getIf<sf::Event::KeyPressed>()) {
-            if (!pressKey(key->code, controls, game)) return false;
+            if (key->code == sf::Keyboard::Key::F11) {
+                fullScreen_.toggle(nativeHandle(window));
+            } else if (!pressKey(key->code, controls, game)) {
+                return false;
+            }
         } else if (const auto* resized = event->getIf<sf::Event::Resized>()) {
             resize(window, canvas, resized->size.x, resized->size.y);
             redraw_ = true;
@@ -63,7 +68,11 @@ bool WatchEvents::handleEvents(sf::RenderWindow& window, FrameCanvas& canvas,
             case sf::Event::Closed:
                 return false;
             case sf::Event::KeyPressed:
-                if (!pressKey(event.key.code, controls, game)) return false;
+                if (event.key.code == sf::Keyboard::Key::F11) {
+                    fullScreen_.toggle(nativeHandle(window));
+                } else if (!pressKey(event.key.code, controls, game)) {
+                    return false;
+                }
                 break;
             case sf::Event::Resized:
                 resize(window, canvas, event.size.width, event.size.height);
@@ -80,6 +89,10 @@ bool WatchEvents::handleEvents(sf::RenderWindow& window, FrameCanvas& canvas,
 }
 
 #endif
+
+void WatchEvents::enterFullScreen(const sf::RenderWindow& window) {
+    fullScreen_.enter(nativeHandle(window));
+}
 
 bool WatchEvents::takeRedraw() {
     const bool redraw = redraw_;
