@@ -6,6 +6,7 @@
 #include "platform/desktop/sfml_compat.h"
 #include "platform/desktop/sfml_picture.h"
 #include "view/circle_outline.h"
+#include "view/line_quad.h"
 
 namespace {
 
@@ -39,7 +40,9 @@ std::size_t drawDisplayList(sf::RenderTarget& target, const DisplayList& list,
             case DisplayList::Kind::Lines: {
                 const Vertex* first = &list.lineVertices()[run.first];
                 if (lines == LineDrawing::Quads) {
-                    toSfmlQuads(first, run.count, scratch.vertices);
+                    scratch.triangles.clear();
+                    appendLineQuads(scratch.triangles, first, run.count);
+                    toSfml(scratch.triangles.data(), scratch.triangles.size(), scratch.vertices);
                     target.draw(scratch.vertices.data(), scratch.vertices.size(),
                                 sf::PrimitiveType::Triangles);
                 } else {

@@ -26,10 +26,3 @@
 // keeps its memory, so a buffer reused every frame stops allocating.
 void toSfml(const Vertex* first, std::size_t count, std::vector<sf::Vertex>& out);
 
-// Replaces the contents of `out` with the lines of `count` vertices from
-// `first` on, a pair to a line, each as two triangles one picture pixel wide
-// with square ends half a pixel past its own, as the page draws a line on a
-// drawing buffer larger than the picture: drawn larger, a line keeps its
-// width in the picture's pixels, and the strokes of a letter meet without a
-// notch. A line of no length gives nothing, as a GPU's line does.
-void toSfmlQuads(const Vertex* first, std::size_t count, std::vector<sf::Vertex>& out);

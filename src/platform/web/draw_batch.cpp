@@ -1,8 +1,7 @@
 #include "platform/web/draw_batch.h"
 
-#include <cmath>
-
 #include "view/circle_outline.h"
+#include "view/line_quad.h"
 
 bool erasesEverything(const RectItem& veil, Point targetSize) {
     return veil.fill == kBlack && veil.size.x >= targetSize.x && veil.size.y >= targetSize.y;
@@ -25,29 +24,12 @@ void appendRect(std::vector<Vertex>& vertices, const RectItem& rect) {
                     {topLeft, topRight, bottomRight, topLeft, bottomRight, bottomLeft});
 }
 
-// The line from `from` to `to` as two triangles: one pixel wide, square ends
-// half a pixel beyond its ends, so that the strokes of a letter and the
-// segments of a ring meet without a notch at their corners. A line of no
-// length draws nothing, as the GPU's line does.
-void appendLineQuad(std::vector<Vertex>& vertices, const Vertex& from, const Vertex& to) {
-    const Point direction = to.position - from.position;
-    const float length = std::hypot(direction.x, direction.y);
-    if (length == 0.f) return;
-    const Point along = direction * (0.5f / length);
-    const Point across{-along.y, along.x};
-    const Vertex a{from.position - along + across, from.color};
-    const Vertex b{from.position - along - across, from.color};
-    const Vertex c{to.position + along + across, to.color};
-    const Vertex d{to.position + along - across, to.color};
-    vertices.insert(vertices.end(), {a, b, c, c, b, d});
-}
-
 void appendLines(std::vector<Vertex>& vertices, const Vertex* begin, std::size_t count, LineShape shape) {
     if (shape == LineShape::Hairlines) {
         vertices.insert(vertices.end(), begin, begin + count);
         return;
     }
-    for (std::size_t i = 0; i + 1 < count; i += 2) appendLineQuad(vertices, begin[i], begin[i + 1]);
+    appendLineQuads(vertices, begin, count);
 }
 
 }  // namespace
