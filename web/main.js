@@ -6,7 +6,7 @@ import { recoverLostContext } from "./page_context.js";
 import { Announcer, canvasName, gameOverLine } from "./page_announcer.js";
 import { BestScore } from "./page_best_score.js";
 import { BoardView } from "./page_board.js";
-import { fastButtonLabel, ownButton, soundButtonLabel, speakToInput, touchOnly } from "./page_controls.js";
+import { fastButtonLabel, followTouchOnly, ownButton, soundButtonLabel, speakToInput, touchOnly } from "./page_controls.js";
 import { offerFullscreen } from "./page_fullscreen.js";
 import { listenForInput } from "./page_input.js";
 import { keepCanvasFitted } from "./page_layout.js";
@@ -190,6 +190,8 @@ function engineOf(module) {
         padButton: (pad, button, down) => module._zelmur_pad_button(pad, button, down ? 1 : 0),
         losePad: (pad) => module._zelmur_lose_pad(pad),
         setMuted: (muted) => module._zelmur_set_muted(muted ? 1 : 0),
+        // The title speaks of taps where the screen is only touched.
+        setTitleWords: (taps) => module._zelmur_set_title_words(taps ? 1 : 0),
         offerGameSoFar: () => module._zelmur_offer_game_so_far(),
         largestReplay: module._zelmur_largest_replay(),
         // {score} of a replay's bytes, or {error} where they are none.
@@ -318,6 +320,8 @@ async function start() {
         },
     });
     playState = () => (game.running ? engine.state() : null);
+    // Before the first title is drawn, and whenever a mouse comes or goes.
+    followTouchOnly(window, engine.setTitleWords);
     page.showMuted(game.muted);
     if (!game.launch()) return;
     // A replay watched in place of the game; then the title, as at a launch.

@@ -1,6 +1,7 @@
 #include "view/frame.h"
 
 #include <cstdint>
+#include <string>
 
 #include "view/font.h"
 #include "view/hud.h"
@@ -9,21 +10,38 @@
 
 namespace {
 
-// The title lines, centred, in one colour that changes every frame.
-void drawTitle(RandomGenerator& random, unsigned width, unsigned height, DisplayList& list) {
-    const Color color = randomTextColor(random);
-    drawText(list, "zelmur !", centredStart(width, 8), 20, color);
-    drawText(list, "click or press space to start", centredStart(width, 29),
-             centredStart(height, 1), color);
-    // The settings open from the title only, by S (view/settings_screen.h).
-    drawText(list, "press s for settings", centredStart(width, 20), centredStart(height, 1) + 40,
-             color);
+// The title's lines below its name: how to start, and how to open the
+// settings (from the title only: view/settings_screen.h; in the page also by
+// its Settings button under the canvas, which is all a finger has).
+struct TitleLines {
+    const char* start;
+    const char* settings;
+};
+
+TitleLines titleLines(TitleWords words) {
+    if (words == TitleWords::Taps) return {"tap to start", "settings by the button below"};
+    return {"click or press space to start", "press s for settings"};
 }
 
-}  // namespace
+void drawCentred(DisplayList& list, const std::string& text, unsigned width, long long y,
+                 const Color& color) {
+    drawText(list, text, centredStart(width, static_cast<std::uint32_t>(text.size())), y, color);
+}
 
-void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
-                  DisplayList& list) {
+// The title lines, centred, in one colour that changes every frame: one
+// random colour whatever the words.
+void drawTitle(RandomGenerator& random, unsigned width, unsigned height, TitleWords words,
+               DisplayList& list) {
+    const Color color = randomTextColor(random);
+    const TitleLines lines = titleLines(words);
+    drawText(list, "zelmur !", centredStart(width, 8), 20, color);
+    drawCentred(list, lines.start, width, centredStart(height, 1), color);
+    drawCentred(list, lines.settings, width, centredStart(height, 1) + 40, color);
+}
+
+// The whole frame but the card.
+void composePlain(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
+                  TitleWords words, DisplayList& list) {
     list.clear();
     // The veil over the last picture: opaque erases it, translucent leaves trails.
     const auto alpha = static_cast<std::uint8_t>(game.fadeAlpha & 0xFF);
@@ -34,12 +52,19 @@ void composeFrame(const Game& game, RandomGenerator& random, unsigned width, uns
     drawCannon(game, projection, list);
     drawShots(game, projection, list);
     drawHud(game, random, width, height, list);
-    if (!game.started) drawTitle(random, width, height, list);
+    if (!game.started) drawTitle(random, width, height, words, list);
+}
+
+}  // namespace
+
+void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
+                  DisplayList& list) {
+    composePlain(game, random, width, height, TitleWords::Keys, list);
 }
 
 void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
-                  const GameOverCard& card, DisplayList& list) {
-    composeFrame(game, random, width, height, list);
+                  const GameOverCard& card, DisplayList& list, TitleWords words) {
+    composePlain(game, random, width, height, words, list);
     if (!game.started && card.shown()) drawGameOverCard(*card.shown(), width, height, list);
 }
 

@@ -39,6 +39,50 @@ TEST_F(Frame, TitleFrameInDrawOrder) {
                                     linesOfText("press s for settings"));
 }
 
+// The title's words for keys and for taps: each its own lines where the
+// title says how to start and how to open the settings, in the title's
+// colour, and the same random numbers drawn (the colour, once a frame).
+struct WordsCase {
+    TitleWords words;
+    const char* start;
+    Point startPen;
+    const char* settings;
+    Point settingsPen;
+};
+
+TEST_F(Frame, TitleSpeaksOfKeysOrTapsWithTheSameRandomNumbers) {
+    const std::size_t hudLines = linesOfText("score 0") + linesOfText("life 5") +
+                                 linesOfText("shield 2") + linesOfText("regen 0") +
+                                 linesOfText("level 0") + linesOfText("quorvel");
+    const WordsCase cases[] = {
+        {TitleWords::Keys, "click or press space to start", {110, 290}, "press s for settings",
+         {200, 330}},
+        {TitleWords::Taps, "tap to start", {280, 290}, "settings by the button below", {120, 330}},
+    };
+    int nextDraw = 0;
+    for (const WordsCase& words : cases) {
+        SCOPED_TRACE(words.start);
+        game.random.reseed(9);
+        game.reset();
+        DisplayList list;
+        composeFrame(game, game.random, 800, 600, GameOverCard{}, list, words.words);
+        const std::size_t tunnelLines = list.runs()[1].count / 2;
+        const auto title =
+            readTexts(list, tunnelLines + hudLines, {"zelmur !", words.start, words.settings});
+        EXPECT_EQ(title[1].pen, words.startPen);
+        EXPECT_EQ(title[2].pen, words.settingsPen);
+        EXPECT_EQ(title[1].color, title[0].color);
+        EXPECT_EQ(title[2].color, title[0].color);
+        EXPECT_EQ(list.lineCount(), tunnelLines + hudLines + linesOfText("zelmur !") +
+                                        linesOfText(words.start) + linesOfText(words.settings));
+        if (words.words == TitleWords::Keys) {
+            nextDraw = game.random.next();
+        } else {
+            EXPECT_EQ(game.random.next(), nextDraw);
+        }
+    }
+}
+
 TEST_F(Frame, PlayFrameHasNoTitleAndDrawsShots) {
     game.pressSpace();
     game.messageTimer = 0;

@@ -19,6 +19,17 @@ export function touchOnly(matchMedia) {
     return matchMedia("(pointer: coarse)").matches && !matchMedia("(any-pointer: fine)").matches;
 }
 
+// Calls `use(touch)` with whether the screen is only touched, now and again
+// whenever a mouse or a pen comes or goes.
+export function followTouchOnly(win, use) {
+    const match = typeof win.matchMedia === "function" ? (query) => win.matchMedia(query) : undefined;
+    const tell = () => use(touchOnly(match));
+    for (const query of ["(pointer: coarse)", "(any-pointer: fine)"]) {
+        match?.(query)?.addEventListener?.("change", tell);
+    }
+    tell();
+}
+
 // {help, soundNote}: the words for the player's input, in play or while a
 // replay is watched.
 export function controlsText(touch, watching = false) {

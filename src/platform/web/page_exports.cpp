@@ -17,6 +17,8 @@
 namespace {
 
 std::unique_ptr<WebSession> session;
+// How the title speaks to the player, kept for every game launched.
+TitleWords titleWords = TitleWords::Keys;
 
 // A replay the page hands over: its bytes, then the replay read from them
 // and checked, then watched.
@@ -44,6 +46,7 @@ EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
     const std::optional<EndedGame> watched = session ? session->watchedEnd() : std::nullopt;
     session.reset();
     auto fresh = newPageSession();
+    fresh->setTitleWords(titleWords);
     if (!fresh->start("#game", static_cast<std::uint32_t>(std::time(nullptr)), watched)) return 0;
     session = std::move(fresh);
     return 1;
@@ -185,6 +188,13 @@ EMSCRIPTEN_KEEPALIVE void zelmur_lose_pad(int pad) {
 
 EMSCRIPTEN_KEEPALIVE void zelmur_set_muted(int muted) {
     if (session) session->setMuted(muted != 0);
+}
+
+// The title speaks of taps (1: the screen is only touched) or of keys (0),
+// in the game that runs and in every one launched after it.
+EMSCRIPTEN_KEEPALIVE void zelmur_set_title_words(int taps) {
+    titleWords = taps != 0 ? TitleWords::Taps : TitleWords::Keys;
+    if (session) session->setTitleWords(titleWords);
 }
 
 EMSCRIPTEN_KEEPALIVE void zelmur_resize_picture() {

@@ -269,7 +269,7 @@ void WebSession::playGameFrame() {
     shownScore_ = game_.score;
     if (ended) offerReplayToPage(*ended);
     card_.follow(game_, events, events.finalScore > 0 && events.finalScore > bestBefore_);
-    composeFrame(game_, game_.random, kWidth, kHeight, card_, frame_);
+    composeFrame(game_, game_.random, kWidth, kHeight, card_, frame_, titleWords_);
     drawPageSettings(frame_, kWidth, kHeight);
     canvas_.present(frame_);
     game_.finishFrame();

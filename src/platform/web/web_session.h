@@ -14,6 +14,7 @@
 #include "view/display_list.h"
 #include "view/game_over_card.h"
 #include "view/replay_watch.h"
+#include "view/title_words.h"
 
 // The keys the game listens to, by the numbers the page's script sends (5,
 // M, is the page's own).
@@ -77,6 +78,9 @@ class WebSession {
     void losePad(unsigned pad);
     // The player's choice of sound, which the page keeps across games and visits.
     void setMuted(bool muted) { game_.muted = muted; }
+    // How the title speaks to the player: of taps on a screen that is only
+    // touched, of keys elsewhere. From the next frame drawn on.
+    void setTitleWords(TitleWords words) { titleWords_ = words; }
 
     // The player cannot see the page (another tab, a minimised window, a
     // frozen page): play pauses, and the title's frames wait until the page
@@ -141,6 +145,7 @@ class WebSession {
     // a new best at its game over; and the game that ended, on the title.
     int bestBefore_ = -1;
     GameOverCard card_;
+    TitleWords titleWords_ = TitleWords::Keys;
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
     long timer_ = 0;

@@ -1,7 +1,8 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { controlsText, fastButtonLabel, kPadHelp, ownButton, soundButtonLabel, speakToInput, touchOnly } from "../page_controls.js";
+import { controlsText, fastButtonLabel, followTouchOnly, kPadHelp, ownButton, soundButtonLabel, speakToInput, touchOnly } from
+    "../page_controls.js";
 
 // A matchMedia that answers from a table of the queries that match.
 const mediaWith = (matching) => (query) => ({ matches: matching.includes(query) });
@@ -96,6 +97,25 @@ describe("the pad's words", () => {
         assert.equal(help.textContent, controlsText(true, true).help);
         showWatching(false);
         assert.equal(help.textContent, controlsText(true).help + kPadHelp);
+    });
+});
+
+describe("the title's words", () => {
+    it("follow the screen: told at once, and again as a mouse comes or goes", () => {
+        const win = windowWith(["(pointer: coarse)", "(any-pointer: coarse)"]);
+        const told = [];
+        followTouchOnly(win, (touch) => told.push(touch));
+        assert.deepEqual(told, [true]);
+        win.change(["(pointer: coarse)", "(any-pointer: coarse)", "(any-pointer: fine)"]);
+        assert.equal(told.at(-1), false);
+        win.change(["(pointer: coarse)", "(any-pointer: coarse)"]);
+        assert.equal(told.at(-1), true);
+    });
+
+    it("are the keys' in a browser without matchMedia", () => {
+        const told = [];
+        followTouchOnly({}, (touch) => told.push(touch));
+        assert.deepEqual(told, [false]);
     });
 });
 
