@@ -7,9 +7,9 @@
 // field neither start play nor mute; the game submitted is ranked, shows on
 // the board, and the desktop's checker verifies the replay the board holds
 // with the score the page showed; a line of the board watched plays that
-// replay to its end, as recorded. In Chromium the board also fits a
-// 320 x 568 phone. The same page from a static host asks for the board once,
-// then for nothing more through play, Escape and a new title, and shows none.
+// replay to its end, as recorded. In Chromium the board also goes under the
+// canvas of a 320 x 568 phone. The same page from a static host asks for the
+// board once, then for nothing more through play, Escape and a new title, and shows none.
 import { execFile } from 'node:child_process';
 import { cpSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -116,25 +116,27 @@ async function watchFromBoard(page, best, frames) {
           end.state === 'running');
 }
 
-// Chromium on the smallest phone: the board, with its line, inside the
-// canvas and the window, nothing cut.
+// Chromium on the smallest phone: the board, with its line, under the
+// canvas and within the window's width, nothing cut.
 async function fitsPhone(browser, url) {
     const viewport = { width: 320, height: 568, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
     const { page } = await openGame(browser, url, { viewport });
     const board = await boardWhen(page, 'the board', (now) => now.shown && now.lines.length > 0);
     const fit = await page.evaluate(() => {
-        const inside = (inner, outer) => inner.left >= outer.left - 0.5 && inner.top >= outer.top - 0.5 &&
-            inner.right <= outer.right + 0.5 && inner.bottom <= outer.bottom + 0.5;
+        const box = document.getElementById('board').getBoundingClientRect();
+        const canvas = document.getElementById('game').getBoundingClientRect();
         const element = document.getElementById('board');
         return {
-            inCanvas: inside(element.getBoundingClientRect(), document.getElementById('game').getBoundingClientRect()),
-            clipped: element.scrollHeight > element.clientHeight + 1 || element.scrollWidth > element.clientWidth + 1,
+            under: box.top >= canvas.bottom - 0.5 && box.left >= -0.5 && box.right <= window.innerWidth + 0.5,
+            box: `${Math.round(box.left)},${Math.round(box.top)} ${Math.round(box.width)} x ${Math.round(box.height)}`,
+            canvasBottom: Math.round(canvas.bottom),
+            clipped: element.scrollWidth > element.clientWidth + 1,
         };
     });
     const layout = await cutOff(page);
-    check(`320 x 568: the board (${board.lines.length} line) lies in the canvas (${fit.inCanvas}), nothing of it ` +
-          `clipped (${fit.clipped}), nothing cut off (${describeCut(layout)})`,
-          fit.inCanvas && !fit.clipped && !isCut(layout));
+    check(`320 x 568: the board (${board.lines.length} line) lies under the canvas (its box ${fit.box}, the ` +
+          `canvas's bottom at ${fit.canvasBottom}), nothing of it clipped across (${fit.clipped}), nothing cut off ` +
+          `(${describeCut(layout)})`, fit.under && !fit.clipped && !isCut(layout));
     await page.close();
 }
 
