@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 namespace {
 
-// Held past this, a line's own thread writes what is held: the log keeps
+// Held past this in one place (some 50 ms of a busy thread's lines are a
+// third of it), a line's own thread writes what is held: the log keeps
 // within a bounded memory however slow its output.
 constexpr std::size_t kHeldMost = 1u << 20;
 
@@ -56,18 +58,26 @@ void RequestLog::request(const std::string& address, const std::string& method,
     line += std::to_string(static_cast<long long>(milliseconds + 0.5));
     line += " ms\n";
     const long long second = unixMsNow() / 1000;
+    Held& held = held_[std::hash<std::thread::id>{}(std::this_thread::get_id()) % kPlaces];
+    bool first = false;
     bool full = false;
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (second != second_) {
-            second_ = second;
-            secondText_ = isoTime(second * 1000);
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        if (second != held.second) {
+            held.second = second;
+            held.secondText = isoTime(second * 1000);
         }
-        const bool first = held_.empty();
-        held_ += secondText_;
-        held_ += line;
-        full = held_.size() > kHeldMost;
-        if (first) wake_.notify_one();
+        first = held.lines.empty();
+        held.lines += held.secondText;
+        held.lines += line;
+        full = held.lines.size() > kHeldMost;
+    }
+    if (first) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!waiting_) {
+            waiting_ = true;
+            wake_.notify_one();
+        }
     }
     if (full) {
         const std::lock_guard<std::mutex> writing(writing_);
@@ -80,19 +90,17 @@ void RequestLog::note(const std::string& text) {
     appendPrintable(line, text);
     line += '\n';
     const std::lock_guard<std::mutex> writing(writing_);
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        held_ += line;
-    }
-    writeHeld();
+    writeHeld(line);
 }
 
-void RequestLog::writeHeld() {
+void RequestLog::writeHeld(const std::string& after) {
     std::string lines;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        lines.swap(held_);
+    for (Held& held : held_) {
+        const std::lock_guard<std::mutex> lock(held.mutex);
+        lines += held.lines;
+        held.lines.clear();
     }
+    lines += after;
     if (lines.empty()) return;
     std::fwrite(lines.data(), 1, lines.size(), out_);
     std::fflush(out_);
@@ -101,9 +109,11 @@ void RequestLog::writeHeld() {
 void RequestLog::flushEvery() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-        wake_.wait(lock, [&] { return stopping_ || !held_.empty(); });
+        wake_.wait(lock, [&] { return stopping_ || waiting_; });
         // Lines that come meanwhile go out with the first.
         wake_.wait_for(lock, kHeldLongest, [&] { return stopping_; });
+        // A line held from now on tells again.
+        waiting_ = false;
         lock.unlock();
         {
             const std::lock_guard<std::mutex> writing(writing_);
@@ -112,7 +122,6 @@ void RequestLog::flushEvery() {
         lock.lock();
     }
 }
-
 std::string isoTime(long long unixMs) {
     const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
     std::tm utc{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -29,16 +30,25 @@ class RequestLog {
     void note(const std::string& text);
 
   private:
-    void writeHeld();  // `writing_` held
+    void writeHeld(const std::string& after = {});  // `writing_` held
     void flushEvery();
+
+    // Lines held, in a place for each of a few threads: the threads that
+    // serve requests at once do not wait on one lock.
+    struct alignas(64) Held {
+        std::mutex mutex;
+        std::string lines;
+        long long second = -1;  // of `secondText`: a time is made once a second
+        std::string secondText;
+    };
+    static constexpr std::size_t kPlaces = 16;
 
     std::FILE* out_;
     std::mutex writing_;  // to `out_`, in the lines' order
+    std::array<Held, kPlaces> held_;
     std::mutex mutex_;    // of what follows
     std::condition_variable wake_;
-    std::string held_;
-    long long second_ = -1;  // of `secondText_`: a time is made once a second
-    std::string secondText_;
+    bool waiting_ = false;  // lines held, the flusher told
     bool stopping_ = false;
     std::thread flusher_;
 };
