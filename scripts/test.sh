@@ -167,7 +167,7 @@ if [[ $scope == all ]]; then
     timed build 'sanitizer build' "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
         -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF -DZELMUR_SCORES=ON --target unit_tests \
         display_list_file_tests zelmur_soak checker_tests zelmur-replay zelmur_make_replays scores_server_tests \
-        score_store_tests
+        scores_http_tests score_store_tests
 fi
 # As players build it (the play command's folder), with the tests and the
 # benchmark: the game the end-to-end tests play, the picture test's recorder,
