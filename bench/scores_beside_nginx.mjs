@@ -83,7 +83,16 @@ async function startNginx(file, cores, workers) {
         'daemon off;', `worker_processes ${workers};`, `pid ${prefix}/nginx.pid;`, `error_log ${prefix}/logs/error.log warn;`,
         'events { worker_connections 8192; }',
         'http {',
-        '  access_log off; keepalive_requests 100000000; keepalive_timeout 65s;',
+        // A line a request, as zelmur-scores writes one and as a real host
+        // keeps one: to a file, held a moment and written with the others
+        // (50 ms at most), as zelmur-scores holds its own. Its workers one
+        // to a core it is given, its kept-alive connections unbounded in
+        // requests, as zelmur-scores's are. The board's file held open
+        // (open_file_cache), as zelmur-scores holds its answer: without it
+        // nginx opens the file for every read, and measures that instead.
+        `  log_format board '$time_iso8601 $remote_addr $request_method $request_uri $status $request_time';`,
+        `  access_log ${prefix}/logs/access.log board buffer=64k flush=50ms;`,
+        '  keepalive_requests 100000000; keepalive_timeout 65s; open_file_cache max=16; open_file_cache_valid 1s;',
         ...['client_body', 'proxy', 'fastcgi', 'uwsgi', 'scgi'].map((kind) => `  ${kind}_temp_path ${prefix}/${kind};`),
         `  server { listen 127.0.0.1:${port} backlog=4096;`,
         `    location = /api/board { default_type application/json; add_header Cache-Control no-store; alias ${file}; } }`,

@@ -285,7 +285,7 @@ choose_browsers() {
 # full release runs the whole test command; any other, what it can change.
 run_release() {
     local release=$1 full=$2 cache="$cache_base/$1" start=$SECONDS t
-    local bootstrap=0 play_seconds=0 play_status='' test_status='' times='' slowest='' verdict
+    local bootstrap=0 play_seconds=0 play_status='' test_status='' times='' slowest='' again='' verdict
     local package_status='not run' package_seconds=0 browsers
     rootfs=$(realpath "$(mktemp -d "$roots_dir/zelmur-$release.XXXXXX")")
     trap 'clean_root "$rootfs"' EXIT
@@ -369,6 +369,7 @@ run_release() {
     times=$(grep -oE 'install [0-9]+ s, build [0-9]+ s, tests [0-9]+ s(, waiting for other roots [0-9]+ s)?, CPU [0-9]+ s' "$log" |
         tail -n 1 || true)
     slowest=$(sed -n 's/^test\.sh slowest tests: //p' "$log" | tail -n 1)
+    again=$(sed -n "s/^test\.sh run again, WebKit's web process having ended under them: //p" "$log" | tail -n 1)
 
     # Gone before the package's stage, which looks for anything left on disk.
     umount "$rootfs$suites_dir" && rmdir "$rootfs$suites_dir" || true
@@ -406,6 +407,7 @@ run_release() {
         "$release" "$verdict" "$bootstrap" "$play_seconds" "$play_status" "$what" "${times:-no times}" \
         "$test_status" "$package_seconds" "$package_status" "$longest" "$((SECONDS - start))" "$cpu" \
         "${slowest:-none told}" >>"$results"
+    [[ -z $again ]] || echo "    run again, WebKit's web process having ended under them: $again" >>"$results"
     [[ $verdict == PASS ]]
 }
 

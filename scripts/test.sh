@@ -85,6 +85,7 @@ failed=()
 
 # Every test's time, as CTest and the scripts report it, for the slowest five.
 times_file=$scratch/test-times
+again_file=$scratch/run-again
 # ctest_timed COMMAND...: a command that runs CTest, its lines passed
 # through, and the time of each test noted.
 ctest_timed() {
@@ -93,6 +94,12 @@ ctest_timed() {
     "$@" | tee "$output" || status=$?
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) \.*[ *]*[A-Za-z ]+[ ]+([0-9.]+) sec$/\2 \1/p' \
         "$output" >>"$times_file"
+    # The browser tests that WebKit's web process ended under, and so ran
+    # again (tests/web/lib/lost_web_process.mjs), named from their numbers.
+    local number
+    for number in $(sed -nE "s/^([0-9]+): +WebKit's web process ended during the run.*/\1/p" "$output"); do
+        sed -nE "s/^ *[0-9]+\/[0-9]+ Test +#$number: ([^ ]+) .*/\1/p" "$output"
+    done >>"$again_file"
     return "$status"
 }
 # script_timed NAME COMMAND...: a test that is a script of its own, timed.
@@ -108,6 +115,8 @@ summary() {
     [[ -z ${tools_install:-} ]] || wait "$tools_install" 2>/dev/null || true
     echo "test.sh stages: $(IFS=';'; echo "${stages[*]}" | sed 's/;/, /g')"
     echo "test.sh slowest tests: $(sort -rn "$times_file" | head -n 5 | awk '{ printf "%s%s %.0f s", sep, $2, $1; sep = ", " }')"
+    [[ ! -s $again_file ]] ||
+        echo "test.sh run again, WebKit's web process having ended under them: $(sort "$again_file" | paste -sd, - | sed 's/,/, /g')"
     local cpu
     cpu_seconds
     local waited=''
@@ -167,7 +176,7 @@ if [[ $scope == all ]]; then
     timed build 'sanitizer build' "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ \
         -DZELMUR_SANITIZE=ON -DZELMUR_TESTS=ON -DZELMUR_BENCH=OFF -DZELMUR_SCORES=ON --target unit_tests \
         display_list_file_tests zelmur_soak checker_tests zelmur-replay zelmur_make_replays scores_server_tests \
-        score_store_tests
+        scores_http_tests score_store_tests
 fi
 # As players build it (the play command's folder), with the tests and the
 # benchmark: the game the end-to-end tests play, the picture test's recorder,

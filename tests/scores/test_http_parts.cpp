@@ -352,11 +352,11 @@ TEST(ConnectionDeadlines, CutsWhatPassesItsDeadlineButNotWhileItIsServed) {
     const int keys[3] = {};
     const auto began = std::chrono::steady_clock::now();
     deadlines.opened(&keys[0], slow.served);
-    deadlines.opened(&keys[1], served.served);
-    deadlines.opened(&keys[2], answered.served);
-    deadlines.pause(&keys[1]);  // its request is in: the server's time
-    deadlines.pause(&keys[2]);
-    deadlines.restart(&keys[2]);  // answered: the next request's time begins
+    ConnectionDeadlines::Deadline* const inService = deadlines.opened(&keys[1], served.served);
+    ConnectionDeadlines::Deadline* const next = deadlines.opened(&keys[2], answered.served);
+    ConnectionDeadlines::pause(inService);  // its request is in: the server's time
+    ConnectionDeadlines::pause(next);
+    deadlines.restart(next);  // answered: the next request's time begins
     EXPECT_TRUE(slow.cutWithin(10s));
     EXPECT_GE(std::chrono::steady_clock::now() - began, 300ms) << "not before its deadline";
     EXPECT_TRUE(answered.cutWithin(10s)) << "the next request's time runs";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -23,29 +24,33 @@ class ConnectionDeadlines {
     ConnectionDeadlines(const ConnectionDeadlines&) = delete;
     ConnectionDeadlines& operator=(const ConnectionDeadlines&) = delete;
 
+    // One connection's deadline: moved by its own thread with no lock, as
+    // every request moves it, and read by the watcher.
+    class Deadline {
+        friend class ConnectionDeadlines;
+        int socket_ = -1;
+        std::atomic<Clock::rep> at_{0};  // since the clock's epoch
+        std::atomic<bool> paused_{false};
+        bool cut_ = false;  // under the watcher's lock
+    };
+
     // A connection accepted on `socket`, named by `connection` until it is
     // closed; `closed` says whether it was cut off for passing its deadline.
     // The socket is shut down, never closed here, and only between the two:
-    // the library closes it after `closed`.
-    void opened(const void* connection, int socket);
+    // the library closes it after `closed`. The deadline given lives as long.
+    Deadline* opened(const void* connection, int socket);
     [[nodiscard]] bool closed(const void* connection);
     // Its request is in; its answer is out, and the next request's time begins.
-    void pause(const void* connection);
-    void restart(const void* connection);
+    static void pause(Deadline* deadline);
+    void restart(Deadline* deadline) const;
 
   private:
-    struct Connection {
-        int socket = -1;
-        Clock::time_point deadline;
-        bool paused = false;
-        bool cut = false;
-    };
     void watch();
 
     const Clock::duration longest_;
     std::mutex mutex_;
     std::condition_variable stop_;
     bool stopping_ = false;
-    std::unordered_map<const void*, Connection> connections_;
+    std::unordered_map<const void*, Deadline> connections_;  // nodes stay put
     std::thread watcher_;
 };

@@ -59,7 +59,13 @@ struct Peer {
     int socket = -1;
     RequestFraming framing;
     std::uint64_t requests = 0;  // begun on it
+    ConnectionDeadlines::Deadline* deadline = nullptr;
 };
+
+Peer* peerOf(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info == nullptr ? nullptr : static_cast<Peer*>(info->socket_context);
+}
 
 enum class Route { Seed, Submit, Board, Replay, OtherApi, Page };
 
@@ -293,8 +299,7 @@ MHD_Result ScoresServer::Parts::begin(MHD_Connection* connection, Exchange& exch
     exchange.method = method;
     exchange.path = url;
     exchange.route = routeOf(exchange.method, exchange.path, exchange.id);
-    auto* peer = static_cast<Peer*>(
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)->socket_context);
+    Peer* const peer = peerOf(connection);
     exchange.client = peer != nullptr ? peer->address : "";
     // Framed one way only, or the connection's last request.
     if (peer != nullptr) {
@@ -343,7 +348,7 @@ MHD_Result ScoresServer::Parts::begin(MHD_Connection* connection, Exchange& exch
 
 MHD_Result ScoresServer::Parts::dispatch(MHD_Connection* connection, Exchange& exchange) {
     // The request is in: what follows is the server's time, not the client's.
-    deadlines.pause(connection);
+    if (Peer* const peer = peerOf(connection)) ConnectionDeadlines::pause(peer->deadline);
     exchange.dispatched = true;
     switch (exchange.route) {
         case Route::Board: return answerBoard(connection, exchange);
@@ -517,7 +522,7 @@ void ScoresServer::Parts::completed(void* self, MHD_Connection* connection, void
     if (exchange->bodyHeld > 0) p.bodies.giveBack(exchange->client, exchange->bodyHeld);
     if (exchange->started) p.inHand.fetch_sub(1);
     // The answer is out: the next request on the connection has its own time.
-    p.deadlines.restart(connection);
+    if (Peer* const peer = peerOf(connection)) p.deadlines.restart(peer->deadline);
     delete exchange;
 }
 
@@ -532,7 +537,7 @@ void ScoresServer::Parts::connectionEvent(void* self, MHD_Connection* connection
             peer->socket = socket->connect_fd;
             peer->address = peerAddress(peer->socket);
             watchFraming(peer->socket, &peer->framing);
-            p.deadlines.opened(connection, peer->socket);
+            peer->deadline = p.deadlines.opened(connection, peer->socket);
         }
         return;
     }

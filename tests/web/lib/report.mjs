@@ -30,6 +30,15 @@ export function info(message) {
     console.log(`  ${message}`);
 }
 
+// setAside(): the counts so far, {passed, failed}, which then start again
+// from none: a run that is to be done again.
+export function setAside() {
+    const counts = { passed, failed };
+    passed = 0;
+    failed = 0;
+    return counts;
+}
+
 // Prints the closing line; the exit status is 0 only when something passed
 // and nothing failed.
 export function finish() {

@@ -10,7 +10,8 @@
 import { parseArgs } from 'node:util';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { fail, finish, info, reportFor } from './report.mjs';
+import { takeLostWebProcess } from './lost_web_process.mjs';
+import { fail, finish, info, reportFor, setAside } from './report.mjs';
 import { stopHelpers } from './helpers.mjs';
 
 export function testOptions() {
@@ -47,13 +48,28 @@ export async function runTest(body) {
     const options = testOptions();
     reportFor(options.browser);
     const started = Date.now();
-    try {
-        if (!existsSync(resolve(options.www, 'index.html'))) {
-            throw new Error(`no page to test: ${options.www}/index.html is missing (build it with scripts/web.sh --build-only)`);
+    for (let attempt = 1; ; ++attempt) {
+        let stopped = null;
+        try {
+            if (!existsSync(resolve(options.www, 'index.html'))) {
+                throw new Error(`no page to test: ${options.www}/index.html is missing (build it with scripts/web.sh --build-only)`);
+            }
+            await body(options);
+        } catch (error) {
+            stopped = error;
         }
-        await body(options);
-    } catch (error) {
-        fail(`stopped early: ${error?.stack ?? error}`);
+        // A run that lost WebKit's web process is done once more; a second
+        // loss fails.
+        const lost = takeLostWebProcess();
+        if (lost && attempt === 1) {
+            const { passed, failed } = setAside();
+            info(`WebKit's web process ended during the run (${lost}): its ${passed} passed and ${failed} failed ` +
+                 'checks are set aside, and the test runs once more from the start');
+            continue;
+        }
+        if (lost) fail(`WebKit's web process ended during the second run too (${lost})`);
+        if (stopped) fail(`stopped early: ${stopped?.stack ?? stopped}`);
+        break;
     }
     await stopHelpers();
     info(`${((Date.now() - started) / 1000).toFixed(1)} s in ${options.browser}`);

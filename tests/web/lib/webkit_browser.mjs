@@ -5,7 +5,7 @@
 // The driver listens on a free loopback port of the test's own network.
 // Every process it starts (MiniBrowser and WebKit's web and network
 // processes under it) is tracked and stopped with it.
-import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { WebDriver } from 'selenium-webdriver';
@@ -95,10 +95,11 @@ function killAll(pids) {
 }
 
 // The environment of the driver, and so of MiniBrowser: the test's display
-// and sound server, and a home of its own, so that nothing is kept between
-// runs (caches, service workers) and no session bus is looked for.
+// and sound server, and a home of its own for each launch, so that nothing
+// is kept between runs (caches, service workers) and no session bus is
+// looked for.
 function environment(display, pulseServer) {
-    const home = join(scratch, 'webkit');
+    const home = mkdtempSync(join(scratch, 'webkit-'));
     const dirs = Object.fromEntries(['home', 'cache', 'config', 'data', 'runtime'].map((name) => {
         const dir = join(home, name);
         mkdirSync(dir, { recursive: true, mode: 0o700 });
@@ -136,9 +137,11 @@ class WebKitBrowser {
     #poller = null;
     #flushing = false;
     #scripts;
+    #log;
 
-    constructor(process, driver, firstWindow, viewport, scripts) {
+    constructor(process, log, driver, firstWindow, viewport, scripts) {
         this.#process = process;
+        this.#log = log;
         this.driver = driver;
         this.#spare.push(firstWindow);
         this.#current = firstWindow;
@@ -159,6 +162,26 @@ class WebKitBrowser {
 
     process() {
         return this.#process;
+    }
+
+    // The last lines that WebKitWebDriver, MiniBrowser and WebKit's
+    // processes wrote to their standard error, but for the web process's
+    // warning, a few times a second, that it has no session bus.
+    driverLog() {
+        return this.#log().split('\n').filter((line) => line.trim() && !/Unable to connect to D-Bus session bus/.test(line))
+            .slice(-8).join(' | ');
+    }
+
+    // sessionLost(): whether WebKit has ended the session, as it does when
+    // the page's web process ends.
+    async sessionLost() {
+        try {
+            await within(10000, () => this.driver.getWindowHandle());
+            return false;
+        } catch (error) {
+            // Once told, the driver forgets the session: "invalid session id".
+            return error?.name === 'NoSuchSessionError' || /page crash or hang/.test(String(error?.message ?? ''));
+        }
     }
 
     // exclusive(fn): runs fn alone, so that no other page's command comes
@@ -286,7 +309,7 @@ export async function launchWebKit({ missing = '', viewport }) {
         const port = await freePort();
         const server = start(kDriver, [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: ['ignore', 'ignore', 'pipe'] });
         let log = '';
-        server.stderr.on('data', (chunk) => { log = (log + chunk).slice(-4000); });
+        server.stderr.on('data', (chunk) => { log = (log + chunk).slice(-8000); });
         const ended = new Promise((resolve) => server.once('exit', resolve));
         const base = `http://127.0.0.1:${port}`;
         try {
@@ -295,7 +318,7 @@ export async function launchWebKit({ missing = '', viewport }) {
             });
             const driver = WebDriver.createSession(new Executor(new HttpClient(base)), capabilities);
             const first = await within(kStepMs, () => driver.getWindowHandle());
-            const browser = new WebKitBrowser(server, driver, first, viewport, scripts);
+            const browser = new WebKitBrowser(server, () => log, driver, first, viewport, scripts);
             await browser.trackProcesses();
             const version = (await driver.getCapabilities()).getBrowserVersion();
             info(`WebKit: ${binary} ${version} through WebKitWebDriver on ${base}`);

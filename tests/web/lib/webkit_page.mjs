@@ -15,6 +15,7 @@
 import { Key } from 'selenium-webdriver';
 import { Command, Name } from 'selenium-webdriver/lib/command.js';
 import { decodePng, encodePng } from './png.mjs';
+import { noteLostWebProcess } from './lost_web_process.mjs';
 import { info } from './report.mjs';
 import { addPageScript, removePageScript } from './static_server.mjs';
 import { waitFor } from './helpers.mjs';
@@ -104,7 +105,11 @@ export class WebKitPage {
         try {
             return await this.#browser.inWindow(this.handle, () => fn(this.#browser.driver), { onlyIfCurrent });
         } catch (error) {
-            throw commandFailed(error, what ?? String(fn));
+            const failed = commandFailed(error, what ?? String(fn));
+            if (await this.#browser.sessionLost()) {
+                noteLostWebProcess(`${failed.message}; WebKit said: ${this.#browser.driverLog() || 'nothing'}`);
+            }
+            throw failed;
         }
     }
 
