@@ -77,6 +77,7 @@ int runZelmur(int argc, const char* const* argv, const SessionHooks& hooks) {
     if (line.action == CommandLine::Action::Watch) {
         ReplaySession session;
         session.setHooks(hooks);
+        if (line.fullScreen) session.startInFullScreen();
         return session.run(replay) ? EXIT_SUCCESS : cannotOpenWindow();
     }
     GameSession session;
