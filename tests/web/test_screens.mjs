@@ -4,15 +4,15 @@
 // wide as a pixel of the game and has no in-between shades (a buffer that
 // the browser stretches blurs it: measured, 2 to 4 of a column's 3 to 5
 // pixels; drawn sharp, none), a drag takes the lane under the finger,
-// the line under the canvas speaks of taps on a touch-only screen and of
-// keys elsewhere, and nothing of the page overflows a small phone.
+// the line under the canvas and the title's own words speak of taps on a
+// touch-only screen and of keys elsewhere, and nothing of the page overflows a small phone.
 //
 // Chromium plays phones and monitors through its device emulation, Firefox
 // runs on a screen of two pixels to the page's one (layout.css.devPixelsPerPx),
 // WebKit at its window's own ratio, in its window and a larger one.
-import { canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
+import { canvasArea, canvasBox, canvasPicture, gamePoint, kGameHeight, kGameWidth, litShare, spokePoint } from './lib/canvas_picture.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
-import { afterInput, laneNow, openGame, uncaughtErrors, waitForState } from './lib/game_page.mjs';
+import { afterFrames, afterInput, laneNow, openGame, uncaughtErrors, waitForState } from './lib/game_page.mjs';
 import { cutOff, describeCut, isCut } from './lib/layout_facts.mjs';
 import { afterPause } from './lib/paused_game.mjs';
 import { base64url, replayBytes } from './lib/replay_bytes.mjs';
@@ -136,6 +136,82 @@ function spokeCrossSection(picture) {
 }
 
 
+// The title's two lines under its name, in the game's own lettering
+// (src/view/frame.cpp): how to start at y 290 and how to open the settings
+// at y 330, each centred, in the name's colour. What each says is told by
+// its length in characters, read from the extent of the pixels of that very
+// colour in its band (the tunnel's lines cross it in colours of their own;
+// a first letter's strokes start 5 pixels in at most, a last one's end at
+// 15 of its 20): "tap to start" 12, "click or press space to start" 29,
+// "settings by the button below" 28, "press s for settings" 20.
+const kTitleWords = {
+    taps: { start: 12, settings: 28 },
+    keys: { start: 29, settings: 20 },
+};
+// One screenshot holds the name and both lines, all of one frame: from 100 to
+// 700 across, as wide as the widest line and a little more.
+const kWordsArea = { x: 100, y: 18, w: 600, h: 336 };
+const kWordBands = { name: { top: 20, bottom: 41 }, start: { top: 288, bottom: 312 }, settings: { top: 328, bottom: 352 } };
+
+// The pixels of a band of the area (in game pixels from its top), each as [x, r, g, b].
+function* bandPixels({ width, height, data }, { top, bottom }) {
+    const scale = height / kWordsArea.h;
+    for (let y = Math.floor((top - kWordsArea.y) * scale); y < Math.ceil((bottom - kWordsArea.y) * scale); ++y) {
+        for (let x = 0; x < width; ++x) {
+            const at = (y * width + x) * 4;
+            yield [x, data[at], data[at + 1], data[at + 2]];
+        }
+    }
+}
+
+// The commonest colour of the name's band that is not dark: the title's
+// colour in this frame, or null where the frame drew it too dark to tell.
+function nameColour(area) {
+    const counts = new Map();
+    for (const [, r, g, b] of bandPixels(area, kWordBands.name)) {
+        if (Math.max(r, g, b) < 60) continue;
+        const key = (r << 16) | (g << 8) | b;
+        counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+    let best = null;
+    for (const [key, count] of counts) if (best === null || count > counts.get(best)) best = key;
+    return best === null ? null : [best >> 16, (best >> 8) & 255, best & 255];
+}
+
+// The characters a line of the title takes, from the pixels of `colour` in its band.
+function lineLength(area, band, colour) {
+    let [left, right] = [Infinity, -Infinity];
+    for (const [x, ...pixel] of bandPixels(area, band)) {
+        if (pixel.some((value, c) => Math.abs(value - colour[c]) > 3)) continue;
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+    }
+    if (right < left) return 0;
+    const extent = ((right + 1 - left) * kWordsArea.w) / area.width;
+    return Math.round((extent + 5) / 20);
+}
+
+// {start, settings}: the lengths of the title's lines, as read in a frame
+// whose colour is bright enough, the same in two such frames in other
+// colours; null where no two agree in 20 frames.
+async function titleWordsShown(page) {
+    let before = null;
+    for (let frame = 0; frame < 20; ++frame) {
+        if (frame > 0) await afterFrames(page, 1);
+        const area = await canvasArea(page, kWordsArea);
+        const colour = nameColour(area);
+        if (colour === null || String(colour) === String(before?.colour)) continue;
+        const now = { colour, start: lineLength(area, kWordBands.start, colour),
+                      settings: lineLength(area, kWordBands.settings, colour) };
+        if (before && before.start === now.start && before.settings === now.settings) return now;
+        before = now;
+    }
+    return null;
+}
+
+const describeWords = (words) =>
+    words ? `lines of ${words.start} and ${words.settings} characters` : 'no two frames read alike';
+
 // Starts play with a tap or a click at the centre, then drags (a finger or
 // the mouse) over three spokes, reading the lane from the picture.
 async function dragTakesTheLane(page, screen, touch) {
@@ -189,6 +265,11 @@ async function onScreen(browser, url, { name, viewport }) {
         check(`${name}: the line under the canvas speaks of keys ("${facts.controls}")`,
               /Space/.test(facts.controls) && /P: pause/.test(facts.controls));
     }
+    const words = await titleWordsShown(game);
+    const spoken = kTitleWords[touchOnly ? 'taps' : 'keys'];
+    check(`${name}: the title speaks of ${touchOnly ? '"tap to start" and the button below' : 'Space, a click and S'} ` +
+          `(${describeWords(words)}, ${spoken.start} and ${spoken.settings} wanted)`,
+          words?.start === spoken.start && words.settings === spoken.settings);
     check(`${name}: nothing overflows (${describeCut(facts)})`, !isCut(facts));
 
     await dragTakesTheLane(game, name, touchOnly);
