@@ -683,15 +683,16 @@ game_quit_escape() {
     game_wait_exit
 }
 
-# highlight_lane PNG WIDTH HEIGHT: in a screenshot of the game window, the lane
-# whose rim shows the white highlight (14 lanes, the tunnel at rest), or -1.
+# highlight_lane PNG WIDTH HEIGHT [SCALE]: in a screenshot of the game window,
+# the lane whose rim shows the white highlight (14 lanes, the tunnel at rest),
+# or -1; SCALE is the picture's in the window (1 unless told).
 highlight_lane() {
     convert "$1" -channel RGB -separate -evaluate-sequence min -threshold 60% \
         -transparent black sparse-color:- 2>/dev/null | tr ' ' '\n' |
-        awk -F, -v w="$2" -v h="$3" '
+        awk -F, -v w="$2" -v h="$3" -v s="${4:-1}" '
             BEGIN { sx = 0.9649174750423314; sy = 0.9618322963073747; pi = atan2(0, -1); best = -1 }
             NF >= 2 {
-                u = ($1 - w / 2) / (1.8 * sx); v = ($2 - h / 2) / sy
+                u = ($1 - w / 2) / (1.8 * sx * s); v = ($2 - h / 2) / (sy * s)
                 r = sqrt(u * u + v * v)
                 if (r < 175 || r > 215) next
                 a = atan2(v, u) * 180 / pi; if (a < 0) a += 360

@@ -148,20 +148,7 @@ wait_shown() { wait_until 60 shown_at "$1" "$2"; }
 # lane_lit SHOT: the lane whose rim shows the white highlight in the last
 # look's window (14 lanes, the tunnel at rest), or -1; highlight_lane's
 # reading, at the picture's scale.
-lane_lit() {
-    convert "$E2E_TMP/$1.png" -channel RGB -separate -evaluate-sequence min -threshold 60% \
-        -transparent black sparse-color:- 2>/dev/null | tr ' ' '\n' |
-        awk -F, -v w="$W" -v h="$H" -v s="$S" '
-            BEGIN { sx = 0.9649174750423314; sy = 0.9618322963073747; pi = atan2(0, -1); best = -1 }
-            NF >= 2 {
-                u = ($1 - w / 2) / (1.8 * sx * s); v = ($2 - h / 2) / (sy * s)
-                r = sqrt(u * u + v * v)
-                if (r < 175 || r > 215) next
-                a = atan2(v, u) * 180 / pi; if (a < 0) a += 360
-                count[int(a / (360 / 14) + 0.5) % 14]++
-            }
-            END { for (l in count) if (best < 0 || count[l] > count[best]) best = l; print best }'
-}
+lane_lit() { highlight_lane "$E2E_TMP/$1.png" "$W" "$H" "$S"; }
 
 # lane_now: the lit lane two frames on, once the pointer's move is taken in.
 lane_now() {
