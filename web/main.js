@@ -240,7 +240,7 @@ function noteAfter(end, source) {
     if (!end.ended) return "";
     const { score, level, asRecorded, error } = end.ended;
     const how = asRecorded ? "as recorded" : `not as recorded (${error})`;
-    return `The replay has ended: ${score} points at level ${level}, ${how}. Space or a click plays.`;
+    return `The replay has ended: ${score} points at level ${level}, ${how}. Space or a click goes on.`;
 }
 
 async function start() {

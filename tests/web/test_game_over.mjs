@@ -4,8 +4,9 @@
 // "new best !" in yellow under them, since the page kept no best before it;
 // Space starts play and the card goes; the next game, lost without a key,
 // shows its card, and "new best !" only where the best shown under the
-// canvas rose in it; the best game watched to its end leaves its card on
-// the title that follows. The frames run as fast as the browser's timers go
+// canvas rose in it; the best game watched to its end holds its card over
+// its last picture of play (no title) until Space, which brings the title
+// with the card. The frames run as fast as the browser's timers go
 // once the game is left to its game over (a stand-in for the page's 50 ms
 // frame timer, put in before its scripts). About 20 s a browser.
 import { playUntilBest, bestLine } from './lib/best_play.mjs';
@@ -102,16 +103,34 @@ await runTest(async (options) => {
               `it as the best went from ${bestBefore} to ${bestAfter} (${describeCard(second)})`,
               second.white > 200 && (rose ? second.newBest > 40 : second.newBest === 0));
 
-        // The best game watched to its end: the title after it shows its card.
+        // The best game watched to its end: its card over the last picture
+        // of play, held while the title's frames run unseen, until Space
+        // brings the title with the card.
         await clickOn(page, '#watch');
         await waitFor('the replay to be watched', async () => (await pageState(page)) === 'watching', 60000);
         await page.evaluate(() => { window.__fastFrames.on = true; });
         const watched = await afterWatching(page, 3000);
         await page.evaluate(() => { window.__fastFrames.on = false; });
         await afterFrames(page, 3);
+        const atEnd = { card: await card(page), name: await titleBrightness(page) };
+        await afterFrames(page, 20);
+        const held = { card: await card(page), name: await titleBrightness(page) };
+        const describeEnd = (seen) => `${describeCard(seen.card)}, the title's name ${seen.name} at its brightest`;
+        check(`the best game watched to its end (${watched.note.text}): its card over the last picture of play, ` +
+              `no title (${describeEnd(atEnd)}), and so 20 frames later (${describeEnd(held)})`,
+              watched.ended?.score === bestAfter && atEnd.card.white > 200 && atEnd.name < 10 &&
+              held.card.white > 200 && held.name < 10);
+        await page.keyboard.press(' ');
+        const name = await waitFor('the title after the replay\'s end', async () => {
+            const brightness = await titleBrightness(page, 1);
+            return brightness > 30 ? brightness : null;
+        }, 60000, 100);
         const afterReplay = await card(page);
-        check(`the best game watched to its end (${watched.note.text}): the title after it shows its card ` +
-              `(${describeCard(afterReplay)})`, watched.ended?.score === bestAfter && afterReplay.white > 200);
+        // Space left the end, and started no play: the title stays.
+        await afterFrames(page, 10);
+        const stays = await titleBrightness(page);
+        check(`Space: the title (its name ${name} at its brightest, ${stays} 10 frames later) with the card ` +
+              `(${describeCard(afterReplay)})`, afterReplay.white > 200 && stays > 30);
 
         const errors = await uncaughtErrors(page, record);
         check(`no uncaught error (${errors.length}: ${errors.join(' | ')})`, errors.length === 0);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/replay_format.h"
@@ -39,15 +40,20 @@ int checkEnded() {
 extern "C" {
 
 // Starts a new game, as the desktop's launch does: a fresh state, a fresh
-// picture and a fresh seed. After a replay watched to its end, the title
-// shows what its game reached, as after a game over. Returns 0 where the
-// page has no WebGL.
+// picture and a fresh seed. After a replay watched to its end, its end stays
+// on show (its last picture of play with the card over it) until the player
+// leaves it, and then the title shows what its game reached, as after a
+// game over. Returns 0 where the page has no WebGL.
 EMSCRIPTEN_KEEPALIVE int zelmur_launch() {
     const std::optional<EndedGame> watched = session ? session->watchedEnd() : std::nullopt;
+    std::optional<HeldEnd> held = session ? session->heldEnd() : std::nullopt;
     session.reset();
     auto fresh = newPageSession();
     fresh->setTitleWords(titleWords);
-    if (!fresh->start("#game", static_cast<std::uint32_t>(std::time(nullptr)), watched)) return 0;
+    if (!fresh->start("#game", static_cast<std::uint32_t>(std::time(nullptr)), watched,
+                      std::move(held))) {
+        return 0;
+    }
     session = std::move(fresh);
     return 1;
 }

@@ -30,9 +30,10 @@ WebSession::~WebSession() {
 }
 
 bool WebSession::start(const char* canvasSelector, std::uint32_t seed,
-                       const std::optional<EndedGame>& watched) {
+                       const std::optional<EndedGame>& watched, std::optional<HeldEnd> held) {
     if (!canvas_.create(canvasSelector, {kWidth, kHeight})) return false;
     if (watched) card_.show(*watched);
+    held_ = std::move(held);
     recorder_.launch(game_, seed);
     playFrame();
     return true;
@@ -54,6 +55,11 @@ bool WebSession::watch(const char* canvasSelector, const Replay& replay) {
 
 bool WebSession::pressKey(PageKey key) {
     if (watched_) return pressWatchingKey(key);
+    if (held_) {
+        // The keys that leave a replay watched leave its end; none plays.
+        if (key == PageKey::Space || key == PageKey::Escape) leaveHeldEnd();
+        return true;
+    }
     const bool wasPaused = game_.paused;
     switch (key) {
         case PageKey::Escape:
@@ -98,7 +104,7 @@ bool WebSession::pressWatchingKey(PageKey key) {
 }
 
 void WebSession::turnWheel(float notches) {
-    if (watched_) return;
+    if (watched_ || held_) return;
     if (const int steps = wheel_.take(notches)) game_.moveWheel(steps);
 }
 
@@ -106,6 +112,10 @@ void WebSession::pressPointer(int x, int y) {
     if (watched_) {
         // A tap is a touch screen's P.
         (void)pressWatchingKey(PageKey::Pause);
+        return;
+    }
+    if (held_) {
+        leaveHeldEnd();
         return;
     }
     const bool wasPaused = game_.paused;
@@ -116,7 +126,7 @@ void WebSession::pressPointer(int x, int y) {
 }
 
 void WebSession::movePointer(int x, int y) {
-    if (!watched_) game_.movePointer(x, y, kWidth, kHeight);
+    if (!watched_ && !held_) game_.movePointer(x, y, kWidth, kHeight);
 }
 
 void WebSession::releasePointer() {
@@ -124,11 +134,15 @@ void WebSession::releasePointer() {
 }
 
 void WebSession::movePadAxis(unsigned pad, PadAxis axis, float position) {
-    if (!watched_) pads_.moveAxis(game_, pad, axis, position);
+    if (!watched_ && !held_) pads_.moveAxis(game_, pad, axis, position);
 }
 
 void WebSession::holdPadButton(unsigned pad, PadButton button, bool down) {
     if (watched_) return;
+    if (held_) {
+        if (down) leaveHeldEnd();
+        return;
+    }
     const bool wasPaused = game_.paused;
     pads_.holdButton(game_, pad, button, down);
     follow(wasPaused);
@@ -197,6 +211,18 @@ std::optional<EndedGame> WebSession::watchedEnd() const {
     return watched_ ? watched_->watch->endedGame(game_) : std::nullopt;
 }
 
+std::optional<HeldEnd> WebSession::heldEnd() const {
+    if (!watched_ || !watched_->watch->over()) return std::nullopt;
+    HeldEnd end{frame_, {}};
+    watched_->watch->composeEnd(game_, kWidth, kHeight, end.over);
+    return end;
+}
+
+void WebSession::leaveHeldEnd() {
+    held_.reset();
+    showTitleFrame();
+}
+
 std::uint64_t WebSession::framesWatched() const {
     return watched_ ? watched_->watch->framesPlayed() : 0;
 }
@@ -220,8 +246,19 @@ void WebSession::showFrameAgain() {
         watched_->watch->composeEnd(game_, kWidth, kHeight, pausedWord_);
         canvas_.presentAgain(frame_, pausedWord_);
     } else {
-        canvas_.present(frame_);
+        showTitleFrame();
     }
+}
+
+void WebSession::showTitleFrame() {
+    if (!held_) {
+        canvas_.present(frame_);
+        return;
+    }
+    // The settings, opened meanwhile, over the held end.
+    DisplayList over = held_->over;
+    drawPageSettings(over, kWidth, kHeight);
+    canvas_.presentAgain(held_->picture, over);
 }
 
 void WebSession::keepFramesGoing(bool afterFrame) {
@@ -271,7 +308,7 @@ void WebSession::playGameFrame() {
     card_.follow(game_, events, events.finalScore > 0 && events.finalScore > bestBefore_);
     composeFrame(game_, game_.random, kWidth, kHeight, card_, frame_, titleWords_);
     drawPageSettings(frame_, kWidth, kHeight);
-    canvas_.present(frame_);
+    showTitleFrame();
     game_.finishFrame();
 }
 

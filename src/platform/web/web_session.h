@@ -23,6 +23,13 @@ enum class PageKey { Left = 0, Right = 1, Space = 2, Escape = 3, Pause = 4, Fast
 // Where the game stands, by the numbers the page's script reads.
 enum class PlayState { Title = 0, Playing = 1, Paused = 2, Watching = 3 };
 
+// The end of a replay watched, as the view composed it: the last picture of
+// play, and over it the card of its game and the whole line of progress.
+struct HeldEnd {
+    DisplayList picture;
+    DisplayList over;
+};
+
 // One game in the page, from its launch until Escape, or one replay watched:
 // the canvas it draws into, and the frames, paced by a timer as the desktop
 // paces them by sleeping.
@@ -48,9 +55,13 @@ class WebSession {
     // recorded, and the page is handed each one that ends. Returns false
     // where the page has no WebGL to draw with.
     // `watched`: the game of a replay watched just before, whose card the
-    // title shows until play starts, as after a game over.
+    // title shows until play starts, as after a game over. `held`: that
+    // replay's end as it was shown, shown on until the player leaves it
+    // (Space, Escape, a press or a pad's button); the title's frames run
+    // unseen meanwhile, as they would have been seen.
     bool start(const char* canvasSelector, std::uint32_t seed,
-               const std::optional<EndedGame>& watched = std::nullopt);
+               const std::optional<EndedGame>& watched = std::nullopt,
+               std::optional<HeldEnd> held = std::nullopt);
     // Opens the canvas and plays `replay`, which has been checked, frame by
     // frame with the word "replay" over it, until its end, when the page
     // hears how it ended. Returns false where the page has no WebGL.
@@ -101,8 +112,9 @@ class WebSession {
     void offerGameSoFar();
 
     [[nodiscard]] PlayState state() const;
-    // A replay watched to its end: what its game reached.
+    // A replay watched to its end: what its game reached, and what its end shows.
     [[nodiscard]] std::optional<EndedGame> watchedEnd() const;
+    [[nodiscard]] std::optional<HeldEnd> heldEnd() const;
     // Frames of the replay watched played so far.
     [[nodiscard]] std::uint64_t framesWatched() const;
 
@@ -129,6 +141,10 @@ class WebSession {
     void showPaused();
     // The frame on show again: at a replay's end, with its card over it.
     void showFrameAgain();
+    // The title's frame, or while a replay's end is held, that end.
+    void showTitleFrame();
+    // The player leaves the replay's end held: the title shows from now on.
+    void leaveHeldEnd();
     // `afterFrame`: called at the end of a frame, so that the next follows at
     // the game's pace (not after a pause, a hidden page or a lost context).
     void keepFramesGoing(bool afterFrame = false);
@@ -146,6 +162,7 @@ class WebSession {
     int bestBefore_ = -1;
     GameOverCard card_;
     TitleWords titleWords_ = TitleWords::Keys;
+    std::optional<HeldEnd> held_;  // a replay's end shown over the title until left
     DisplayList frame_;       // the last frame shown, held while paused
     DisplayList pausedWord_;  // drawn over it
     long timer_ = 0;
