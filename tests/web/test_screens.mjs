@@ -29,7 +29,9 @@ const kScreens = {
     chromium: [
         { name: 'a phone in portrait', viewport: { width: 390, height: 844, deviceScaleFactor: 3, ...kPhone } },
         { name: 'a phone in landscape', viewport: { width: 844, height: 390, deviceScaleFactor: 3, ...kPhone } },
-        { name: 'a 1920 x 1080 monitor', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 } },
+        // Where a touch screen comes and goes (DevTools' touch emulation, which
+        // makes the main pointer coarse), the title's words follow.
+        { name: 'a 1920 x 1080 monitor', viewport: { width: 1920, height: 1080, deviceScaleFactor: 1 }, touchComes: true },
         // The most common high-density laptop: 2040 x 1530 of the screen's pixels.
         { name: 'a laptop at 2', viewport: { width: 1280, height: 800, deviceScaleFactor: 2 } },
         { name: 'a small window at 2', viewport: { width: 800, height: 700, deviceScaleFactor: 2 } },
@@ -212,6 +214,27 @@ async function titleWordsShown(page) {
 const describeWords = (words) =>
     words ? `lines of ${words.start} and ${words.settings} characters` : 'no two frames read alike';
 
+// The main pointer turns to a finger and back, the page still open: the
+// title's words turn to taps, then to keys again.
+async function titleFollowsTouch(page, name) {
+    const devTools = await page.createCDPSession();
+    const read = async (enabled) => {
+        await devTools.send('Emulation.setTouchEmulationEnabled', { enabled, maxTouchPoints: 5 });
+        const wanted = kTitleWords[enabled ? 'taps' : 'keys'];
+        let words = null;
+        await waitFor(`the title's words for ${enabled ? 'taps' : 'keys'}`, async () => {
+            words = await titleWordsShown(page);
+            return words?.start === wanted.start && words.settings === wanted.settings;
+        }, 60000, 0).catch(() => {});
+        return describeWords(words);
+    };
+    const taps = await read(true);
+    const keys = await read(false);
+    await devTools.detach();
+    check(`${name}: a touch screen that comes turns the title's words to taps (${taps}), and back to keys as it ` +
+          `goes (${keys})`, taps === describeWords(kTitleWords.taps) && keys === describeWords(kTitleWords.keys));
+}
+
 // Starts play with a tap or a click at the centre, then drags (a finger or
 // the mouse) over three spokes, reading the lane from the picture.
 async function dragTakesTheLane(page, screen, touch) {
@@ -242,7 +265,7 @@ async function dragTakesTheLane(page, screen, touch) {
           lanes.join() === '4,11,8');
 }
 
-async function onScreen(browser, url, { name, viewport }) {
+async function onScreen(browser, url, { name, viewport, touchComes = false }) {
     // Every frame on time, however busy this machine: the buffer stays at the
     // screen's pixels (test_buffer_pace.mjs follows a pace that falls). Never
     // removed: WebKit's pages take it from the test's server, and the service
@@ -270,6 +293,7 @@ async function onScreen(browser, url, { name, viewport }) {
     check(`${name}: the title speaks of ${touchOnly ? '"tap to start" and the button below' : 'Space, a click and S'} ` +
           `(${describeWords(words)}, ${spoken.start} and ${spoken.settings} wanted)`,
           words?.start === spoken.start && words.settings === spoken.settings);
+    if (touchComes) await titleFollowsTouch(game, name);
     check(`${name}: nothing overflows (${describeCut(facts)})`, !isCut(facts));
 
     await dragTakesTheLane(game, name, touchOnly);
