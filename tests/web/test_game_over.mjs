@@ -5,13 +5,13 @@
 // Space starts play and the card goes; the next game, lost without a key,
 // shows its card, and "new best !" only where the best shown under the
 // canvas rose in it; the best game watched to its end holds its card over
-// its last picture of play (no title) until Space, which brings the title
-// with the card. The frames run as fast as the browser's timers go
+// its last picture of play (no title) until Space or a click, each of
+// which brings the title with the card and starts no play. The frames run as fast as the browser's timers go
 // once the game is left to its game over (a stand-in for the page's 50 ms
-// frame timer, put in before its scripts). About 20 s a browser.
+// frame timer, put in before its scripts). About 29 s a browser.
 import { playUntilBest, bestLine } from './lib/best_play.mjs';
 import { launchBrowser } from './lib/browsers.mjs';
-import { canvasArea, titleBrightness } from './lib/canvas_picture.mjs';
+import { canvasArea, canvasBox, gamePoint, titleBrightness } from './lib/canvas_picture.mjs';
 import { afterFrames, openGame, pageState, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
 import { afterWatching, clickOn } from './lib/replay_page.mjs';
@@ -71,6 +71,50 @@ async function lose(page, when) {
     await afterFrames(page, 3);
 }
 
+// The ways a player leaves a replay's end, a key's and a press's (Escape
+// takes Space's way in the game): each to the title, none into play. Each
+// watches the replay again, some 6 s.
+const kLeavingTheEnd = [
+    { name: 'Space', go: (page) => page.keyboard.press(' ') },
+    { name: 'a click on the picture', go: async (page) => {
+        const centre = gamePoint(await canvasBox(page), 400, 300);
+        await page.mouse.click(centre.x, centre.y);
+    } },
+];
+
+// The best game (of `best` points) watched to its end: its card over the
+// last picture of play, held while the title's frames run unseen, until
+// the player leaves it, which brings the title with the card and no play.
+async function watchedToItsEnd(page, best, leave) {
+    await clickOn(page, '#watch');
+    await waitFor('the replay to be watched', async () => (await pageState(page)) === 'watching', 60000);
+    await page.evaluate(() => { window.__fastFrames.on = true; });
+    const watched = await afterWatching(page, 3000);
+    await page.evaluate(() => { window.__fastFrames.on = false; });
+    await afterFrames(page, 3);
+    const atEnd = { card: await card(page), name: await titleBrightness(page) };
+    await afterFrames(page, 20);
+    const held = { card: await card(page), name: await titleBrightness(page) };
+    const describeEnd = (seen) => `${describeCard(seen.card)}, the title's name ${seen.name} at its brightest`;
+    check(`the best game watched to its end (${watched.note.text}): its card over the last picture of play, ` +
+          `no title (${describeEnd(atEnd)}), and so 20 frames later (${describeEnd(held)})`,
+          watched.ended?.score === best && atEnd.card.white > 200 && atEnd.name < 10 &&
+          held.card.white > 200 && held.name < 10);
+    await leave.go(page);
+    const name = await waitFor('the title after the replay\'s end', async () => {
+        const brightness = await titleBrightness(page, 1);
+        return brightness > 30 ? brightness : null;
+    }, 60000, 100);
+    const afterReplay = await card(page);
+    // Left, and no play started: the title stays.
+    await afterFrames(page, 10);
+    const stays = await titleBrightness(page);
+    const state = await pageState(page);
+    check(`${leave.name} at the replay's end: the title (its name ${name} at its brightest, ${stays} 10 frames ` +
+          `later, the page ${state}) with the card (${describeCard(afterReplay)})`,
+          afterReplay.white > 200 && stays > 30 && state === 'running');
+}
+
 await runTest(async (options) => {
     const server = await serveFolder(options.www);
     const browser = await launchBrowser(options.browser);
@@ -103,34 +147,7 @@ await runTest(async (options) => {
               `it as the best went from ${bestBefore} to ${bestAfter} (${describeCard(second)})`,
               second.white > 200 && (rose ? second.newBest > 40 : second.newBest === 0));
 
-        // The best game watched to its end: its card over the last picture
-        // of play, held while the title's frames run unseen, until Space
-        // brings the title with the card.
-        await clickOn(page, '#watch');
-        await waitFor('the replay to be watched', async () => (await pageState(page)) === 'watching', 60000);
-        await page.evaluate(() => { window.__fastFrames.on = true; });
-        const watched = await afterWatching(page, 3000);
-        await page.evaluate(() => { window.__fastFrames.on = false; });
-        await afterFrames(page, 3);
-        const atEnd = { card: await card(page), name: await titleBrightness(page) };
-        await afterFrames(page, 20);
-        const held = { card: await card(page), name: await titleBrightness(page) };
-        const describeEnd = (seen) => `${describeCard(seen.card)}, the title's name ${seen.name} at its brightest`;
-        check(`the best game watched to its end (${watched.note.text}): its card over the last picture of play, ` +
-              `no title (${describeEnd(atEnd)}), and so 20 frames later (${describeEnd(held)})`,
-              watched.ended?.score === bestAfter && atEnd.card.white > 200 && atEnd.name < 10 &&
-              held.card.white > 200 && held.name < 10);
-        await page.keyboard.press(' ');
-        const name = await waitFor('the title after the replay\'s end', async () => {
-            const brightness = await titleBrightness(page, 1);
-            return brightness > 30 ? brightness : null;
-        }, 60000, 100);
-        const afterReplay = await card(page);
-        // Space left the end, and started no play: the title stays.
-        await afterFrames(page, 10);
-        const stays = await titleBrightness(page);
-        check(`Space: the title (its name ${name} at its brightest, ${stays} 10 frames later) with the card ` +
-              `(${describeCard(afterReplay)})`, afterReplay.white > 200 && stays > 30);
+        for (const leave of kLeavingTheEnd) await watchedToItsEnd(page, bestAfter, leave);
 
         const errors = await uncaughtErrors(page, record);
         check(`no uncaught error (${errors.length}: ${errors.join(' | ')})`, errors.length === 0);
