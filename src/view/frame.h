@@ -16,8 +16,7 @@ void composeFrame(const Game& game, RandomGenerator& random, unsigned width, uns
 // `words`: how the title says to start and to open the settings; either
 // way it draws the same random numbers.
 void composeFrame(const Game& game, RandomGenerator& random, unsigned width, unsigned height,
-                  const GameOverCard& card, DisplayList& list,
-                  TitleWords words = TitleWords::Keys);
+                  const GameOverCard& card, DisplayList& list, TitleWords words = TitleWords::Keys);
 
 // What a paused game draws over its last frame: the word "paused" at the
 // centre, in white, and nothing else. Draws no random number.

@@ -55,7 +55,10 @@ TEST_F(Frame, TitleSpeaksOfKeysOrTapsWithTheSameRandomNumbers) {
                                  linesOfText("shield 2") + linesOfText("regen 0") +
                                  linesOfText("level 0") + linesOfText("quorvel");
     const WordsCase cases[] = {
-        {TitleWords::Keys, "click or press space to start", {110, 290}, "press s for settings",
+        {TitleWords::Keys,
+         "click or press space to start",
+         {110, 290},
+         "press s for settings",
          {200, 330}},
         {TitleWords::Taps, "tap to start", {280, 290}, "settings by the button below", {120, 330}},
     };
