@@ -61,7 +61,7 @@ set(ZELMUR_WEB_EXPORTS
     _zelmur_press_pointer _zelmur_move_pointer _zelmur_release_pointer
     _zelmur_state _zelmur_set_visible _zelmur_lose_context _zelmur_restore_context
     _zelmur_resize_picture _zelmur_pad_axis _zelmur_pad_button _zelmur_lose_pad
-    _zelmur_set_muted _zelmur_set_title_words
+    _zelmur_set_muted _zelmur_set_title_words _zelmur_end_held
     _zelmur_watch _zelmur_replay_room _zelmur_read_replay _zelmur_check_replay
     _zelmur_replay_frames _zelmur_replay_checked_frames _zelmur_replay_error
     _zelmur_largest_replay _zelmur_offer_game_so_far _zelmur_rank_from

@@ -49,6 +49,11 @@ let scores = null;
 // its title shows it.
 let playState = () => null;
 let overScore = null;
+// What the canvas shows over the title: the settings, or a replay's end
+// (with the replay's score).
+let settingsShown = () => false;
+let endHeld = () => false;
+let watchedScore = null;
 
 // The canvas says what it shows, in the page's state and the game's
 // (`title`: the game is known to show its title, as at its game over).
@@ -58,9 +63,11 @@ function nameCanvas(title = false) {
     if (shown === "running") {
         const now = title ? State.Title : playState();
         state = now === State.Playing ? "playing" : now === State.Paused ? "paused" : "title";
+        if (state === "title" && !title && settingsShown()) state = "settings";
+        else if (state === "title" && !title && endHeld()) state = "replay-end";
     }
     const problem = shown === "unsupported" || shown === "context-lost" ? message.textContent : "";
-    const name = canvasName({ state, score: overScore, problem });
+    const name = canvasName({ state, score: state === "replay-end" ? watchedScore : overScore, problem });
     if (canvas.getAttribute("aria-label") !== name) canvas.setAttribute("aria-label", name);
 }
 
@@ -182,6 +189,7 @@ function engineOf(module) {
         movePointer: (x, y) => module._zelmur_move_pointer(x, y),
         releasePointer: () => module._zelmur_release_pointer(),
         state: () => module._zelmur_state(),
+        endHeld: () => module._zelmur_end_held() !== 0,
         setVisible: (visible) => module._zelmur_set_visible(visible ? 1 : 0),
         loseContext: () => module._zelmur_lose_context(),
         restoreContext: () => module._zelmur_restore_context() !== 0,
@@ -268,7 +276,10 @@ async function start() {
             scores?.gameEnded(text, score, how);
         },
         progress: (frames) => page.showReplayProgress(frames),
-        watched: (score, level, asRecorded, error) => game?.watchedToEnd({ score, level, asRecorded, error }),
+        watched: (score, level, asRecorded, error) => {
+            watchedScore = error ? null : score;
+            game?.watchedToEnd({ score, level, asRecorded, error });
+        },
     };
     // Begun first: the WebAssembly compiles while the page sets itself up,
     // and the page's server is asked whether it keeps a board.
@@ -320,6 +331,7 @@ async function start() {
         },
     });
     playState = () => (game.running ? engine.state() : null);
+    endHeld = () => game.running && engine.endHeld();
     // Before the first title is drawn, and whenever a mouse comes or goes.
     followTouchOnly(window, engine.setTitleWords);
     page.showMuted(game.muted);
@@ -381,7 +393,9 @@ async function start() {
         storage,
         sounds,
         onTitle: () => game.running && game.watching === null && engine.state() === State.Title,
+        onScreen: () => nameCanvas(),
     });
+    settingsShown = () => engine.settingsOpen();
     listenForInput(window, canvas, game, settings);
     ownButton(settingsButton, () => settings.openFromTitle());
     settingsButton.hidden = false;

@@ -25,6 +25,7 @@ import { canvasBox } from './lib/canvas_picture.mjs';
 import { openGame, titleAfterInput, uncaughtErrors, waitForState } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
 import { cutOff, describeCut, isCut } from './lib/layout_facts.mjs';
+import { fastFrames } from './lib/pace_stand_in.mjs';
 import { clickOn, refuseClipboard } from './lib/replay_page.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -43,17 +44,6 @@ const kBoardGames = [
     { rank: 2, name: 'second', score: 500, level: 4, id: 'b'.repeat(32) },
 ];
 const kFallback = 'is drawn with WebGL in a canvas';
-
-// Once `window.__fastFrames.on`, the game's frames (each a 50 ms timer after
-// the one before) follow one another as fast as the browser's timers go.
-function fastFrames() {
-    if (window.__fastFrames) return;
-    const stand = { on: false };
-    Object.defineProperty(window, '__fastFrames', { value: stand });
-    const setTimer = window.setTimeout.bind(window);
-    window.setTimeout = (callback, delay, ...rest) =>
-        setTimer(callback, stand.on && delay === 50 ? 0 : delay, ...rest);
-}
 
 // A browser whose WebGL is gone, as the page sees it before it draws.
 function withoutWebGL() {
@@ -236,6 +226,18 @@ async function onPhone(browser, server, { chromium, webkit }) {
     check(`the canvas is an image named for the title ("${title.name}", role ${title.role})` +
           (chromium ? `, its fallback text out of the accessibility tree (${title.fallback ? 'in it' : 'out'})` : ''),
           title.role === 'image' && /title/.test(title.name) && !title.fallback);
+    // S opens the settings over the title, and Escape closes them: the canvas
+    // says which.
+    await page.keyboard.press('s');
+    const named = (wanted) => waitFor(`the canvas to be named ${wanted}`, async () => {
+        const now = await canvasName(page, chromium);
+        return wanted.test(now.name) ? now : null;
+    }).catch(async () => canvasName(page, chromium));
+    const settings = await named(/settings/);
+    await page.keyboard.press('Escape');
+    const closed = await named(/title/);
+    check(`S: the canvas is named for the settings ("${settings.name}"), Escape: for the title again ` +
+          `("${closed.name}")`, /the settings/.test(settings.name) && /title/.test(closed.name));
 
     const board = await boardWhen(page, 'the board to rank the title',
                                   (shown) => shown.shown && shown.ranked && shown.lines.length === kBoardGames.length);

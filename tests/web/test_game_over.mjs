@@ -14,6 +14,7 @@ import { launchBrowser } from './lib/browsers.mjs';
 import { canvasArea, canvasBox, gamePoint, titleBrightness } from './lib/canvas_picture.mjs';
 import { afterFrames, openGame, pageState, titleAfterInput, uncaughtErrors } from './lib/game_page.mjs';
 import { waitFor } from './lib/helpers.mjs';
+import { fastFrames } from './lib/pace_stand_in.mjs';
 import { afterWatching, clickOn } from './lib/replay_page.mjs';
 import { check, info } from './lib/report.mjs';
 import { runTest } from './lib/run_test.mjs';
@@ -24,17 +25,6 @@ import { serveFolder } from './lib/static_server.mjs';
 // y 155, 25 pixels apart, then "new best !" at 230; each centred.
 const kCardBox = { x: 240, y: 153, w: 320, h: 74 };
 const kNewBestBox = { x: 290, y: 228, w: 220, h: 24 };
-
-// Once `window.__fastFrames.on`, the game's frames (each a 50 ms timer after
-// the one before) follow one another as fast as the browser's timers go.
-function fastFrames() {
-    if (window.__fastFrames) return;
-    const stand = { on: false };
-    Object.defineProperty(window, '__fastFrames', { value: stand });
-    const setTimer = window.setTimeout.bind(window);
-    window.setTimeout = (callback, delay, ...rest) =>
-        setTimer(callback, stand.on && delay === 50 ? 0 : delay, ...rest);
-}
 
 // Pixels of a box of the picture: white (every channel above 250, which
 // the lane highlight never is off the rim) and yellow.
@@ -95,11 +85,13 @@ async function watchedToItsEnd(page, best, leave) {
     const atEnd = { card: await card(page), name: await titleBrightness(page) };
     await afterFrames(page, 20);
     const held = { card: await card(page), name: await titleBrightness(page) };
+    const label = await page.$eval('#game', (canvas) => canvas.getAttribute('aria-label') ?? '');
     const describeEnd = (seen) => `${describeCard(seen.card)}, the title's name ${seen.name} at its brightest`;
     check(`the best game watched to its end (${watched.note.text}): its card over the last picture of play, ` +
-          `no title (${describeEnd(atEnd)}), and so 20 frames later (${describeEnd(held)})`,
+          `no title (${describeEnd(atEnd)}), and so 20 frames later (${describeEnd(held)}); the canvas named ` +
+          `"${label}"`,
           watched.ended?.score === best && atEnd.card.white > 200 && atEnd.name < 10 &&
-          held.card.white > 200 && held.name < 10);
+          held.card.white > 200 && held.name < 10 && label.includes(`a replay's end, ${best} points`));
     await leave.go(page);
     const name = await waitFor('the title after the replay\'s end', async () => {
         const brightness = await titleBrightness(page, 1);

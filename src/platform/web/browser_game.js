@@ -19,7 +19,7 @@ const nextTimer = (go) => setTimeout(go, 0);
 
 export class BrowserGame {
     // `engine`: the game's WebAssembly (launch, pressKey, turnWheel,
-    // pressPointer, movePointer, releasePointer, state, setVisible,
+    // pressPointer, movePointer, releasePointer, state, endHeld, setVisible,
     // loseContext, restoreContext, resizePicture, padAxis, padButton, losePad,
     // setMuted, offerGameSoFar; for replays readReplay, checkReplay,
     // checkedFraction, replayError, watch); `sounds`: a GameSounds; `page`:
@@ -338,12 +338,14 @@ export class BrowserGame {
     }
 
     // After anything that may have paused, resumed, hidden or shown the game:
-    // the sound goes on only where the game does and the player wants it,
-    // the screen stays on only during play, and the pads are listened for
-    // where one may be in use.
+    // the sound goes on only where the game does and the player wants it
+    // (not while a replay's end is on show, silent as on the desktop), the
+    // screen stays on only during play, and the pads are listened for where
+    // one may be in use.
     follow() {
         const state = this.engine.state();
-        this.sounds.hold(!this.visible || state === State.Paused || this.muted);
+        const endHeld = this.engine.endHeld?.() ?? false;
+        this.sounds.hold(!this.visible || state === State.Paused || this.muted || endHeld);
         this.wakeLock.want(this.visible && (state === State.Playing || state === State.Watching));
         this.page.showSoundNote(this.sounds.waitsForGesture());
         if (state === State.Playing) this.page.showPlaying();

@@ -4,11 +4,16 @@
 // board, a link copied), and the canvas's own name, kept to what it shows.
 
 // The canvas's accessible name in each of the page's states: `state` is
-// "loading", "title", "playing", "paused", "watching", "checking", "ended",
-// "unsupported" or "context-lost"; `score` the last game's, on its title.
+// "loading", "title", "settings", "playing", "paused", "watching",
+// "replay-end", "checking", "ended", "unsupported" or "context-lost";
+// `score` the last game's, on its title, or the replay's, at its end.
 export function canvasName({ state, score = null, problem = "" }) {
     const game = "Zelmur!, a game in a tunnel";
     switch (state) {
+        case "settings":
+            return `${game}: the settings, keys and volumes`;
+        case "replay-end":
+            return score === null ? `${game}: a replay's end` : `${game}: a replay's end, ${score} points`;
         case "title":
             return score === null ? `${game}: the title, waiting for play` : `${game}: game over, ${score} points`;
         case "playing":

@@ -161,6 +161,9 @@ EMSCRIPTEN_KEEPALIVE int zelmur_state() {
     return static_cast<int>(session ? session->state() : PlayState::Title);
 }
 
+// 1 while a watched replay's end is on show over the title that waits.
+EMSCRIPTEN_KEEPALIVE int zelmur_end_held() { return session && session->holdsEnd() ? 1 : 0; }
+
 EMSCRIPTEN_KEEPALIVE void zelmur_set_visible(int visible) {
     if (session) session->setVisible(visible != 0);
 }

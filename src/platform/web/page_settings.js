@@ -59,10 +59,14 @@ export class PageSettings {
     // settingsBack, settingsTakeChanged); `storage`: the
     // site's storage or null; `sounds`: plays at the volumes (setVolumes);
     // `warn(line)`: tells of a stored text that does not read;
-    // `onTitle()`: whether the game waits on its title, where the screen opens.
-    constructor({ engine, storage, sounds, warn = (line) => console.warn(line), onTitle = () => false }) {
+    // `onTitle()`: whether the game waits on its title, where the screen opens;
+    // `onScreen()`: after the screen opened or took an input (which may have
+    // closed it).
+    constructor({ engine, storage, sounds, warn = (line) => console.warn(line), onTitle = () => false,
+                  onScreen = () => {} }) {
         this.engine = engine;
         this.onTitle = onTitle;
+        this.onScreen = onScreen;
         this.storage = storage;
         this.sounds = sounds;
         const text = readItem(storage, kSettingsKey);
@@ -121,6 +125,7 @@ export class PageSettings {
     openFromTitle() {
         if (this.isOpen() || !this.onTitle()) return false;
         this.engine.openSettings();
+        this.onScreen();
         return true;
     }
 
@@ -145,6 +150,7 @@ export class PageSettings {
 
     // After each input to the screen: a change is kept and heard at once.
     follow() {
+        this.onScreen();
         if (!this.engine.settingsTakeChanged()) return;
         writeItem(this.storage, kSettingsKey, this.engine.settingsText());
         this.hearVolumes();

@@ -115,6 +115,8 @@ class WebSession {
     // A replay watched to its end: what its game reached, and what its end shows.
     [[nodiscard]] std::optional<EndedGame> watchedEnd() const;
     [[nodiscard]] std::optional<HeldEnd> heldEnd() const;
+    // Whether this game's title waits behind a replay's end still on show.
+    [[nodiscard]] bool holdsEnd() const { return held_.has_value(); }
     // Frames of the replay watched played so far.
     [[nodiscard]] std::uint64_t framesWatched() const;
 

@@ -28,3 +28,14 @@ export async function setFramePace(page, ms) {
         return window.__browserTestProbe.callbacks.timeout;
     }, ms);
 }
+
+// Once `window.__fastFrames.on`, the game's frames (each a 50 ms timer after
+// the one before) follow one another as fast as the browser's timers go.
+export function fastFrames() {
+    if (window.__fastFrames) return;
+    const stand = { on: false };
+    Object.defineProperty(window, '__fastFrames', { value: stand });
+    const setTimer = window.setTimeout.bind(window);
+    window.setTimeout = (callback, delay, ...rest) =>
+        setTimer(callback, stand.on && delay === 50 ? 0 : delay, ...rest);
+}

@@ -17,7 +17,7 @@ function gameWith({ webgl = true, restores = true, muted = false, replay = { ste
         calls.push([name, ...args]);
         return result;
     };
-    const now = { state: State.Title, waitsForGesture: false };
+    const now = { state: State.Title, waitsForGesture: false, endHeld: false };
     const kept = {};
     const keep = (name) => (value) => {
         kept[name] = value;
@@ -52,6 +52,7 @@ function gameWith({ webgl = true, restores = true, muted = false, replay = { ste
         replayError: () => replay.why,
         watch: record("watch", webgl),
         state: () => now.state,
+        endHeld: () => now.endHeld,
     };
     const sounds = {
         unlock: record("unlock"),
@@ -320,6 +321,16 @@ describe("the sound turned off and on", () => {
         const again = calls.length;
         game.toggleSound(); // the button
         assert.deepEqual(since(again).filter(([call]) => call !== "unlock"), [["showMuted", false], ["setMuted", false]]);
+        assert.equal(kept.held, false);
+    });
+
+    it("holds the sound while a replay's end is on show, and lets it go once the player leaves it", () => {
+        const { game, now, kept } = gameWith();
+        now.endHeld = true;
+        game.launch();
+        assert.equal(kept.held, true);
+        now.endHeld = false;
+        game.pressKey(Key.Space);
         assert.equal(kept.held, false);
     });
 

@@ -21,12 +21,13 @@ describe("the line said at a game over", () => {
 
 describe("the canvas's name", () => {
     it("says the game's state, and the score on the title after a game over", () => {
-        const names = ["loading", "title", "playing", "paused", "watching", "checking", "ended"].map((state) =>
-            canvasName({ state }));
+        const states = ["loading", "title", "settings", "playing", "paused", "watching", "replay-end", "checking", "ended"];
+        const names = states.map((state) => canvasName({ state }));
         assert.equal(new Set(names).size, names.length, "a name of its own for each state");
         for (const name of names) assert.match(name, /^Zelmur!/);
         assert.match(canvasName({ state: "title", score: 0 }), /game over, 0 points/);
         assert.doesNotMatch(canvasName({ state: "title" }), /game over/);
+        assert.match(canvasName({ state: "replay-end", score: 230 }), /a replay's end, 230 points/);
     });
 
     it("where nothing is drawn, says why", () => {

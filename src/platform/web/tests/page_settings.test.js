@@ -155,6 +155,19 @@ describe("the settings kept in the browser", () => {
         assert.equal(settings.openFromTitle(), false);
         assert.ok(settings.isOpen());
     });
+
+    it("tell the page when the screen opens and after each input to it, which may close it", () => {
+        const engine = fakeEngine();
+        let told = 0;
+        const settings = new PageSettings({ engine, storage: null, sounds: quietSounds(), onTitle: () => true,
+                                            onScreen: () => { told += 1; } });
+        assert.equal(told, 0);
+        settings.openFromTitle();
+        assert.equal(told, 1);
+        settings.pressKey("escape");
+        settings.press(10, 10);
+        assert.equal(told, 3);
+    });
 });
 
 describe("the pads and the screen", () => {
