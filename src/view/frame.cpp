@@ -23,11 +23,6 @@ TitleLines titleLines(TitleWords words) {
     return {"click or press space to start", "press s for settings"};
 }
 
-void drawCentred(DisplayList& list, const std::string& text, unsigned width, long long y,
-                 const Color& color) {
-    drawText(list, text, centredStart(width, static_cast<std::uint32_t>(text.size())), y, color);
-}
-
 // The title lines, centred, in one colour that changes every frame: one
 // random colour whatever the words.
 void drawTitle(RandomGenerator& random, unsigned width, unsigned height, TitleWords words,
@@ -35,8 +30,8 @@ void drawTitle(RandomGenerator& random, unsigned width, unsigned height, TitleWo
     const Color color = randomTextColor(random);
     const TitleLines lines = titleLines(words);
     drawText(list, "zelmur !", centredStart(width, 8), 20, color);
-    drawCentred(list, lines.start, width, centredStart(height, 1), color);
-    drawCentred(list, lines.settings, width, centredStart(height, 1) + 40, color);
+    drawCentredText(list, lines.start, width, centredStart(height, 1), color);
+    drawCentredText(list, lines.settings, width, centredStart(height, 1) + 40, color);
 }
 
 // The whole frame but the card.

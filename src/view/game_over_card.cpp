@@ -12,11 +12,6 @@ constexpr long long kCell = 20;
 constexpr long long kNameBottom = 40;
 constexpr Color kYellow{255, 255, 0, 255};
 
-void drawCentred(DisplayList& list, const std::string& text, unsigned width, long long y,
-                 const Color& color) {
-    drawText(list, text, centredStart(width, static_cast<std::uint32_t>(text.size())), y, color);
-}
-
 }  // namespace
 
 void GameOverCard::follow(const Game& game, const FrameEvents& events, bool newBest) {
@@ -39,11 +34,11 @@ long long gameOverCardTop(unsigned height) {
 
 void drawGameOverCard(const EndedGame& ended, unsigned width, unsigned height, DisplayList& list) {
     long long y = gameOverCardTop(height);
-    drawCentred(list, ended.quit ? "game quit" : "game over", width, y, kWhite);
+    drawCentredText(list, ended.quit ? "game quit" : "game over", width, y, kWhite);
     y += kGameOverLineStep;
-    drawCentred(list, "score " + std::to_string(ended.score), width, y, kWhite);
+    drawCentredText(list, "score " + std::to_string(ended.score), width, y, kWhite);
     y += kGameOverLineStep;
-    drawCentred(list, "level " + std::to_string(ended.level), width, y, kWhite);
+    drawCentredText(list, "level " + std::to_string(ended.level), width, y, kWhite);
     y += kGameOverLineStep;
-    if (ended.newBest) drawCentred(list, "new best !", width, y, kYellow);
+    if (ended.newBest) drawCentredText(list, "new best !", width, y, kYellow);
 }

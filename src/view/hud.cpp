@@ -40,6 +40,11 @@ std::uint32_t centredStart(unsigned extent, std::uint32_t cells) {
     return (static_cast<std::uint32_t>(extent) - kCell * cells) >> 1;
 }
 
+void drawCentredText(DisplayList& list, const std::string& text, unsigned width, long long y,
+                     const Color& color) {
+    drawText(list, text, centredStart(width, static_cast<std::uint32_t>(text.size())), y, color);
+}
+
 void drawHud(const Game& game, RandomGenerator& random, unsigned width, unsigned height, DisplayList& list) {
     drawText(list, formatLine("score %d", game.score), 10, 10, kWhite);
     drawText(list, formatLine("life %d", game.lives), 10, 35, kRed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/game.h"
 #include "core/random_generator.h"
@@ -18,3 +19,7 @@ void drawHud(const Game& game, RandomGenerator& random, unsigned width, unsigned
 // The arithmetic is unsigned: text wider than the window starts far beyond its
 // right edge and stays out of view.
 [[nodiscard]] std::uint32_t centredStart(unsigned extent, std::uint32_t cells);
+
+// A line of text centred across `width` pixels, its top at `y`.
+void drawCentredText(DisplayList& list, const std::string& text, unsigned width, long long y,
+                     const Color& color);

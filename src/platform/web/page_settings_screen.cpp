@@ -6,15 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "view/picture_fit.h"
 #include "view/settings_draw.h"
 #include "view/settings_model.h"
 #include "view/settings_screen.h"
 
 namespace {
-
-// The game's own picture size, in which the page hands over its pointer.
-constexpr unsigned kWidth = 800;
-constexpr unsigned kHeight = 600;
 
 // One screen for the page's life, as the page has one game at a time.
 SettingsScreen screen;
@@ -74,7 +71,8 @@ EMSCRIPTEN_KEEPALIVE void zelmur_settings_key(int length) { screen.pressKey(inRo
 
 // A press at a pixel of the game's 800 x 600 picture.
 EMSCRIPTEN_KEEPALIVE void zelmur_settings_press(int x, int y) {
-    screen.press(x, y, kWidth, kHeight);
+    screen.press(x, y, static_cast<unsigned>(kPictureSize.x),
+                 static_cast<unsigned>(kPictureSize.y));
 }
 
 // What a pad asks: rows to move, a volume's steps, the row done, back.

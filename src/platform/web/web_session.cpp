@@ -237,14 +237,14 @@ void WebSession::follow(bool wasPaused) {
 }
 
 void WebSession::showPaused() {
-    composePausedWord(kWidth, kHeight, pausedWord_);
-    canvas_.presentAgain(frame_, pausedWord_);
+    composePausedWord(kWidth, kHeight, overlay_);
+    canvas_.presentAgain(frame_, overlay_);
 }
 
 void WebSession::showFrameAgain() {
     if (watched_ && watched_->watch->over()) {
-        watched_->watch->composeEnd(game_, kWidth, kHeight, pausedWord_);
-        canvas_.presentAgain(frame_, pausedWord_);
+        watched_->watch->composeEnd(game_, kWidth, kHeight, overlay_);
+        canvas_.presentAgain(frame_, overlay_);
     } else {
         showTitleFrame();
     }
@@ -255,10 +255,11 @@ void WebSession::showTitleFrame() {
         canvas_.present(frame_);
         return;
     }
-    // The settings, opened meanwhile, over the held end.
-    DisplayList over = held_->over;
-    drawPageSettings(over, kWidth, kHeight);
-    canvas_.presentAgain(held_->picture, over);
+    // The settings, opened meanwhile, over the held end (into the overlay's
+    // buffer, which keeps its memory from frame to frame).
+    overlay_ = held_->over;
+    drawPageSettings(overlay_, kWidth, kHeight);
+    canvas_.presentAgain(held_->picture, overlay_);
 }
 
 void WebSession::keepFramesGoing(bool afterFrame) {

@@ -166,7 +166,7 @@ class WebSession {
     TitleWords titleWords_ = TitleWords::Keys;
     std::optional<HeldEnd> held_;  // a replay's end shown over the title until left
     DisplayList frame_;       // the last frame shown, held while paused
-    DisplayList pausedWord_;  // drawn over it
+    DisplayList overlay_;     // drawn over it: the paused word, a replay's end
     long timer_ = 0;
     bool timerAfterFrame_ = false;  // the timer waiting was set by the frame before
     bool visible_ = true;
