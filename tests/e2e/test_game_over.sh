@@ -49,8 +49,8 @@ watch_to_end() {
     all_played() { [ "$(played_frames "$dir/signals")" = "$total" ]; }
     wait_until 120 all_played
     check "$name: every one of its $total frames played ($(played_frames "$dir/signals"))" all_played
-    # The end's picture is shown once the last frame has been counted.
-    sleep 0.3
+    # The end's picture: looked at until its card shows, then held a second.
+    shoot_until "$name-end" card_seen "$heading" "$score" "$level"
     two_shots "$name"
     check "$name: the end's picture holds (${CHANGED:-?} pixels changed in 1 s)" [ "${CHANGED:-1}" -eq 0 ]
     check "$name: the card over the last picture, as recorded: $heading, score $score, level $level (read: $(card_seen "$name-b" "$heading" "$score" "$level"; echo "$CARD_SAID"))" \
